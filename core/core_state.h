@@ -1,0 +1,134 @@
+// The engine core's members of the engine state block: folders, start-up
+// results, the run flags, the frame clock and its statistics, the engine
+// tables, and the hooks through which the frame tick reaches subsystems.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/named_lock.h"
+
+namespace orv {
+
+// What the engine was asked on its command line (outside the title's own
+// arguments).
+struct EngineOptions {
+  std::vector<std::string> arguments;  // the program, then the title's own arguments (UTF-8)
+  std::string gameFolder;   // --game; empty: the executable's folder
+  bool headless = false;    // --headless
+  bool virtualClock = false;
+  uint64_t maxFrames = 0;   // 0: no limit
+  std::string screenshotPath;
+  std::string scriptKeyText;
+  bool scriptKeyGiven = false;
+};
+
+// Places in the frame tick where subsystems plug in. A null hook is a step
+// whose subsystem is not present; the tick skips it.
+struct FrameHooks {
+  void (*movieStep)() = nullptr;              // decode the layer movie's frame
+  void (*inputStep)() = nullptr;              // per-frame input table
+  bool (*walkTasks)() = nullptr;              // one pass over the task tree
+  bool (*drawingBlockedByMovie)() = nullptr;  // a window movie covers the screen
+  int (*composeWindow)(int window) = nullptr; // 0 ok, negative: failure
+  void (*showOnFirstFrame)() = nullptr;
+  void (*emoteRedrawStep)() = nullptr;
+  void (*emotePaceStep)(uint32_t elapsed) = nullptr;
+  void (*menuBarStep)() = nullptr;
+  int (*presentWindow)(int window) = nullptr; // 0 ok, negative: failure
+  void (*resetChangedRegions)() = nullptr;
+  void (*popupMenuStep)() = nullptr;
+  void (*takeInputSnapshot)() = nullptr;
+};
+
+struct CoreState {
+  EngineOptions options;
+
+  // Folders. The CP932 forms (lower-cased, "\" separated, ending in "\") are
+  // the engine's identities; the real paths (UTF-8, "/") are what is opened.
+  std::string ModulePath;         // real path of the executable
+  std::string GameFolder;         // CP932 identity
+  std::string GameFolderPath;     // real, ends in "/"
+  std::string WorkFolder;         // CP932 identity
+  std::string WorkFolderPath;     // real, ends in "/"
+  std::string InstanceName;       // per title: executable and game folder
+  std::string FolderInstanceName; // per game folder (development mode)
+  std::string AppDataFolder;      // real, ends in "/"
+  std::string DocumentsFolder;    // real, ends in "/"
+  std::string CommandArguments[9];
+  bool WorkFolderReadOnly = false;
+
+  // System information.
+  uint8_t OsVersionCode = 255;
+  uint8_t ProcessorCount = 1;
+  uint8_t WorkerCount = 1;
+  uint8_t WorkerFloor = 1;
+  uint8_t WorkerCeiling = 4;
+  int32_t DesktopWidth = 0, DesktopHeight = 0, DesktopBits = 0, DesktopRefresh = 0;
+
+  // Game screen (window 0's configured size) and how it is shown.
+  int32_t GameScreenWidth = 800, GameScreenHeight = 600;
+  int32_t DisplayWidth = 0, DisplayHeight = 0;
+  std::vector<uint8_t> ScreenBuffer;
+
+  bool AppendedData = false;
+  bool ReleaseLayout = false;
+  bool DebugMode = false;
+
+  // Run flags.
+  std::atomic<bool> QuitRequested{false};
+  std::atomic<bool> EngineRunning{true};
+  uint8_t RestartRequested = 0;
+  bool FatalReported = false;  // the run failed: exit status 1
+  platform::LocalTime StartTime{};
+  uint32_t TimerBases[4] = {};
+
+  // Frame tick.
+  std::atomic<bool> TickPaused{false};
+  bool ThreadedTick = false;
+  uint64_t FrameCount = 0;
+  uint64_t PassCount = 0;
+  uint32_t RerunRequest[2] = {};
+  int64_t ResumeKey = 0;
+  int64_t InstructionCount = 0;
+  uint8_t CornerBits = 0;
+  uint32_t FrameInterval = 0;  // 16.16 fixed point
+  uint32_t FrameReference = 0;
+  uint32_t FrameTime = 0;
+  int32_t FramesPerSecond = 60;
+  int32_t FrameSkipEnabled = 1;
+  bool SkipNextDraw = false, SkipThisDraw = false;
+  bool FirstTickDone = false;
+  uint32_t TickCounter = 0, DrawCounter = 0, TicksLastSecond = 0, DrawsLastSecond = 0, CounterSecond = 0;
+  bool ForceDraw = false;
+  int32_t ActiveWindowIndex = -1;
+  uint8_t PopupMenuRequest = 0;
+
+  // Cross-thread words of the threaded tick, each written by one thread.
+  std::atomic<int32_t> InsidePacingWait{0};
+  std::atomic<int32_t> InWindowProcedure{1};
+  std::atomic<int32_t> WorkerIdle{1};
+  // -1 never started, 0 running, 9 finished (written under EngineLock).
+  int8_t TickThreadState = -1;
+  // -1 never started, 0 running, 1 finished (written under EngineLock).
+  int8_t SoundThreadState = -1;
+
+  // Engine tables.
+  bool TablesBuilt = false;
+  std::mt19937 Random;
+  int16_t BlendTableA[257][512] = {};
+  int16_t BlendTableB[257][512] = {};
+  uint8_t MultiplyTable[256][256] = {};
+  uint8_t ErrorReportSwitches[128] = {};
+
+  // Instance locks: 0 the start-up lock, 1 the title's, 2 the folder's.
+  platform::NamedLock InstanceLocks[3];
+
+  FrameHooks hooks;
+};
+
+}  // namespace orv

@@ -1,0 +1,27 @@
+// The engine state block: one process-wide record that owns every
+// engine-wide value. Each subsystem's members live in its own section.
+#pragma once
+
+#include <mutex>
+
+#include "core/core_state.h"
+#include "storage/codec_bindings.h"
+
+namespace orv {
+
+struct EngineState {
+  // The one process-wide lock. It guards what the sound, tick and worker
+  // threads share with the script thread; nothing else takes a lock of the
+  // engine's own.
+  std::recursive_mutex EngineLock;
+
+  CoreState core;
+  CodecState codecs;
+};
+
+// The live block. It exists from program entry to exit.
+EngineState& Engine();
+// Replaces the block with a fresh one (program entry, and tests).
+void ResetEngineState();
+
+}  // namespace orv

@@ -1,0 +1,44 @@
+// Standard-error writer.
+#include "platform/console.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "platform/text.h"
+
+namespace orv::platform {
+namespace {
+std::mutex g_stderrLock;
+}
+
+void WriteStderrBlock(std::string_view header, std::string_view bodyCp932) {
+  std::string out(header);
+  out.push_back('\n');
+  std::string body = Cp932ToUtf8(bodyCp932);
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    size_t lineEnd = end;
+    if (lineEnd > start && body[lineEnd - 1] == '\r') --lineEnd;
+    out += "  ";
+    out.append(body, start, lineEnd - start);
+    out.push_back('\n');
+    start = end + 1;
+  }
+  std::lock_guard<std::mutex> hold(g_stderrLock);
+  fwrite(out.data(), 1, out.size(), stderr);
+  fflush(stderr);
+}
+
+void WriteNote(std::string_view textUtf8) {
+  std::string out = "orvane: note ";
+  out.append(textUtf8);
+  out.push_back('\n');
+  std::lock_guard<std::mutex> hold(g_stderrLock);
+  fwrite(out.data(), 1, out.size(), stderr);
+  fflush(stderr);
+}
+
+}  // namespace orv::platform

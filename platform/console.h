@@ -1,0 +1,16 @@
+// Standard error as the engine's outside contract: report, message and note
+// lines, each block written whole so threads never interleave.
+#pragma once
+
+#include <string_view>
+
+namespace orv::platform {
+
+// Writes `header` (UTF-8) on a line of its own, then every line of `bodyCp932`
+// converted to UTF-8 and indented by two spaces ("\r\n" and "\n" end lines).
+void WriteStderrBlock(std::string_view header, std::string_view bodyCp932);
+
+// "orvane: note TEXT" for conditions the user should know about.
+void WriteNote(std::string_view textUtf8);
+
+}  // namespace orv::platform

@@ -1,0 +1,189 @@
+// Folders, case-insensitive name resolution and process start.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/sjis.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace orv::platform {
+namespace {
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return home;
+  return "/tmp";
+}
+
+std::string WithSlash(std::string s) {
+  if (s.empty() || s.back() != '/') s.push_back('/');
+  return s;
+}
+
+// A folder's listing keyed by the CP932 lower-cased name.
+struct Listing {
+  timespec mtime{};
+  std::unordered_map<std::string, std::string> byKey;  // key -> real name
+};
+
+std::mutex g_listingLock;
+std::unordered_map<std::string, Listing> g_listings;
+
+std::string KeyOf(std::string_view utf8Name) { return AsciiLowerCp932(Utf8ToCp932(utf8Name)); }
+
+// Finds the real name in folder matching the CP932 component; false if none.
+bool MatchComponent(const std::string& folder, const std::string& component, std::string* realName) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::string key = AsciiLowerCp932(component);
+  std::lock_guard<std::mutex> hold(g_listingLock);
+  Listing& listing = g_listings[folder];
+  if (listing.mtime.tv_sec != st.st_mtim.tv_sec || listing.mtime.tv_nsec != st.st_mtim.tv_nsec ||
+      listing.byKey.empty()) {
+    listing.byKey.clear();
+    listing.mtime = st.st_mtim;
+    // Sorted, so when two spellings differ only in case the same one wins every time.
+    for (const std::string& name : ListFolder(folder)) listing.byKey.emplace(KeyOf(name), name);
+  }
+  auto it = listing.byKey.find(key);
+  if (it == listing.byKey.end()) return false;
+  *realName = it->second;
+  return true;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX + 1];
+  ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+  if (n <= 0) return "";
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string UserDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data == '/') return WithSlash(data);
+  return HomeFolder() + "/.local/share/";
+}
+
+std::string DocumentsFolder() {
+  std::string home = HomeFolder();
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string dirs = (config && *config == '/') ? std::string(config) : home + "/.config";
+  std::ifstream in(dirs + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string prefix = "XDG_DOCUMENTS_DIR=\"";
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    size_t end = line.rfind('"');
+    if (end == std::string::npos || end < prefix.size()) break;
+    std::string value = line.substr(prefix.size(), end - prefix.size());
+    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    if (!value.empty() && value[0] == '/') return WithSlash(value);
+    break;
+  }
+  return home + "/Documents/";
+}
+
+bool ResolvePath(std::string_view baseDir, std::string_view cp932Name, std::string* realPath) {
+  std::string base(baseDir.empty() ? "." : baseDir);
+  if (!cp932Name.empty() && cp932Name[0] == '/') base = "/";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::vector<std::string> parts;  // real names below base
+  size_t i = 0;
+  while (i <= cp932Name.size()) {
+    // Split on "\" and "/"; a "\" that is the trail byte of a character is not a separator.
+    size_t j = i;
+    while (j < cp932Name.size() && cp932Name[j] != '\\' && cp932Name[j] != '/') {
+      if (IsLeadByte(static_cast<uint8_t>(cp932Name[j])) && j + 1 < cp932Name.size()) ++j;
+      ++j;
+    }
+    std::string component(cp932Name.substr(i, j - i));
+    i = j + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      continue;
+    }
+    std::string folder = base;
+    for (const auto& p : parts) folder += "/" + p;
+    std::string real;
+    if (!MatchComponent(folder, component, &real)) return false;
+    parts.push_back(real);
+  }
+  std::string out = base;
+  for (const auto& p : parts) {
+    if (out.size() > 1 || out != "/") out += "/";
+    out += p;
+  }
+  struct stat st;
+  if (stat(out.c_str(), &st) != 0) return false;
+  *realPath = out;
+  return true;
+}
+
+void ForgetListings() {
+  std::lock_guard<std::mutex> hold(g_listingLock);
+  g_listings.clear();
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back(std::move(name));
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ChangeFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "./";
+  return path.substr(0, slash + 1);
+}
+
+uint32_t ProcessorCount() {
+  long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<uint32_t>(n) : 1u;
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+}  // namespace orv::platform
