@@ -113,7 +113,7 @@ struct CoreState {
   std::atomic<int32_t> InWindowProcedure{1};
   std::atomic<int32_t> WorkerIdle{1};
   // -1 never started, 0 running, 9 finished (written under EngineLock).
-  int8_t TickThreadState = -1;
+  std::atomic<int8_t> TickThreadState{-1};
   // -1 never started, 0 running, 1 finished (written under EngineLock).
   int8_t SoundThreadState = -1;
 

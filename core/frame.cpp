@@ -16,9 +16,10 @@ namespace {
 std::thread g_tickThread;
 
 // Pumping is allowed when the tick runs on this thread, or when the tick
-// thread is inside its pacing wait with the workers idle.
+// thread is inside its pacing wait with the workers idle, or when it is not
+// running at all (its close request must still be taken).
 bool PumpingAllowed(const CoreState& c) {
-  return !c.ThreadedTick || (c.InsidePacingWait.load() && c.WorkerIdle.load());
+  return !c.ThreadedTick || c.TickThreadState.load() != 0 || (c.InsidePacingWait.load() && c.WorkerIdle.load());
 }
 
 // Drains the message queue; false once WM_QUIT was taken.
@@ -49,10 +50,6 @@ bool DrawingAllowed(const CoreState& c) {
 
 void TickThreadMain() {
   EngineState& e = Engine();
-  {
-    std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-    e.core.TickThreadState = 0;
-  }
   for (;;) {
     bool close = FrameTick();
     if (!close && MaxFramesReached(e.core)) close = true;
@@ -80,11 +77,11 @@ void RunMainLoop() {
   if (!DrainMessages(c)) return;
   while (c.EngineRunning) {
     if (c.QuitRequested) {
-      platform::SleepMs(1);
+      platform::WaitRealMs(1);
     } else {
       if (c.hooks.takeInputSnapshot) c.hooks.takeInputSnapshot();
       if (c.ThreadedTick) {
-        platform::SleepMs(1);
+        platform::WaitRealMs(1);
       } else if (FrameTick() || MaxFramesReached(c)) {
         RequestClose();
       }
@@ -204,12 +201,29 @@ int SetFrameRate(std::optional<int64_t> framesPerSecond, std::optional<int64_t> 
 }
 
 int StartTickThread() {
+  EngineState& e = Engine();
+  {
+    // Running from before its first instruction, so the main loop never
+    // pumps messages in the middle of a tick.
+    std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+    e.core.TickThreadState = 0;
+  }
   g_tickThread = std::thread(TickThreadMain);
   return 0;
 }
 
 void StopTickThread() {
-  if (g_tickThread.joinable()) g_tickThread.join();
+  if (!g_tickThread.joinable()) return;
+  CoreState& c = Engine().core;
+  c.QuitRequested = true;  // the tick ends at the next frame boundary
+  // A tick ends within a frame; a thread stuck beyond 10 s is left behind
+  // rather than holding the shutdown forever.
+  for (int waited = 0; waited < 10000 && c.TickThreadState.load() == 0; ++waited) platform::WaitRealMs(1);
+  if (c.TickThreadState.load() == 9) {
+    g_tickThread.join();
+  } else {
+    g_tickThread.detach();
+  }
 }
 
 }  // namespace orv

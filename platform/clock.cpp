@@ -43,6 +43,7 @@ void SetVirtualTime(uint32_t ms) { g_virtualNow.store(ms); }
 
 uint32_t NowMs() { return g_clock.load(std::memory_order_relaxed)->now(); }
 void SleepMs(uint32_t ms) { g_clock.load(std::memory_order_relaxed)->sleep(ms); }
+void WaitRealMs(uint32_t ms) { RealSleep(ms); }
 int64_t CalendarSeconds() { return g_clock.load(std::memory_order_relaxed)->calendarSeconds(); }
 
 LocalTime GetLocalTime() {

@@ -24,6 +24,9 @@ void SetVirtualTime(uint32_t ms);
 
 uint32_t NowMs();
 void SleepMs(uint32_t ms);
+// Waits ms of real time whatever the clock: for waits on another thread,
+// which must not move the virtual clock.
+void WaitRealMs(uint32_t ms);
 int64_t CalendarSeconds();
 
 // Local calendar time, in the fields of the Windows SYSTEMTIME record.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
@@ -35,13 +36,26 @@ std::string WithSlash(std::string s) {
 // A folder's listing keyed by the CP932 lower-cased name.
 struct Listing {
   timespec mtime{};
+  // Read within kRacySeconds of the folder's last change: a change in the
+  // same tick of the file system's clock would leave mtime as it is, so the
+  // listing cannot be trusted and is read again next time.
+  bool racy = true;
   std::unordered_map<std::string, std::string> byKey;  // key -> real name
 };
+
+// Covers coarse file-system clocks (a kernel tick, FAT's two seconds).
+constexpr int64_t kRacySeconds = 2;
 
 std::mutex g_listingLock;
 std::unordered_map<std::string, Listing> g_listings;
 
-std::string KeyOf(std::string_view utf8Name) { return AsciiLowerCp932(Utf8ToCp932(utf8Name)); }
+// False for names CP932 cannot spell: no engine name can ask for them, and
+// their '?' stand-ins would otherwise match one another.
+bool KeyOf(std::string_view utf8Name, std::string* key) {
+  if (!Utf8ToCp932Exact(utf8Name, key)) return false;
+  AsciiLowerCp932(key->data(), key->size());
+  return true;
+}
 
 // Finds the real name in folder matching the CP932 component; false if none.
 bool MatchComponent(const std::string& folder, const std::string& component, std::string* realName) {
@@ -50,12 +64,18 @@ bool MatchComponent(const std::string& folder, const std::string& component, std
   std::string key = AsciiLowerCp932(component);
   std::lock_guard<std::mutex> hold(g_listingLock);
   Listing& listing = g_listings[folder];
-  if (listing.mtime.tv_sec != st.st_mtim.tv_sec || listing.mtime.tv_nsec != st.st_mtim.tv_nsec ||
+  if (listing.racy || listing.mtime.tv_sec != st.st_mtim.tv_sec || listing.mtime.tv_nsec != st.st_mtim.tv_nsec ||
       listing.byKey.empty()) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     listing.byKey.clear();
     listing.mtime = st.st_mtim;
+    listing.racy = static_cast<int64_t>(now.tv_sec) - static_cast<int64_t>(st.st_mtim.tv_sec) < kRacySeconds;
     // Sorted, so when two spellings differ only in case the same one wins every time.
-    for (const std::string& name : ListFolder(folder)) listing.byKey.emplace(KeyOf(name), name);
+    std::string nameKey;
+    for (const std::string& name : ListFolder(folder)) {
+      if (KeyOf(name, &nameKey)) listing.byKey.emplace(nameKey, name);
+    }
   }
   auto it = listing.byKey.find(key);
   if (it == listing.byKey.end()) return false;
@@ -90,7 +110,8 @@ std::string DocumentsFolder() {
     size_t end = line.rfind('"');
     if (end == std::string::npos || end < prefix.size()) break;
     std::string value = line.substr(prefix.size(), end - prefix.size());
-    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    // Only "$HOME" itself or "$HOME/..." stands for the home folder ("$HOMEX" does not).
+    if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) value = home + value.substr(5);
     if (!value.empty() && value[0] == '/') return WithSlash(value);
     break;
   }

@@ -1,0 +1,140 @@
+// Shared test fixtures.
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orv::test {
+
+TempFolder::TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvane-test-XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  path_ = made ? std::string(made) + "/" : std::string();
+}
+
+TempFolder::~TempFolder() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempFolder::Write(const std::string& relative, const std::string& bytes) const {
+  std::filesystem::path p = std::filesystem::path(path_) / relative;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return p.string();
+}
+
+std::string ProgramPath(const std::string& name) { return std::string(ORVANE_BIN_DIR) + "/" + name; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+namespace {
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int* outFd, int* errFd) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    close(out[1]);
+    close(err[1]);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  *outFd = out[0];
+  *errFd = err[0];
+  return pid;
+}
+
+RunResult Collect(pid_t pid, int outFd, int errFd, int timeoutMs) {
+  RunResult r;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string* sinks[2] = {&r.out, &r.err};
+  int fds[2] = {outFd, errFd};
+  bool open[2] = {outFd >= 0, errFd >= 0};
+  while (open[0] || open[1]) {
+    pollfd p[2];
+    int n = 0;
+    int map[2];
+    for (int i = 0; i < 2; ++i)
+      if (open[i]) {
+        p[n] = {fds[i], POLLIN, 0};
+        map[n++] = i;
+      }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      r.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(p, n, static_cast<int>(left.count())) <= 0) continue;
+    for (int k = 0; k < n; ++k) {
+      if (!(p[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      ssize_t got = read(p[k].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        open[map[k]] = false;
+      } else {
+        sinks[map[k]]->append(buffer, static_cast<size_t>(got));
+      }
+    }
+  }
+  if (outFd >= 0) close(outFd);
+  if (errFd >= 0) close(errFd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
+  int outFd, errFd;
+  pid_t pid = Spawn(program, args, &outFd, &errFd);
+  if (pid < 0) return RunResult{};
+  return Collect(pid, outFd, errFd, timeoutMs);
+}
+
+Started StartProgramAsync(const std::string& program, const std::vector<std::string>& args) {
+  int outFd, errFd;
+  pid_t pid = Spawn(program, args, &outFd, &errFd);
+  close(outFd);
+  return Started{pid, errFd};
+}
+
+RunResult FinishProgram(Started s, int signal, int timeoutMs) {
+  if (signal) kill(s.pid, signal);
+  return Collect(s.pid, -1, s.errFd, timeoutMs);
+}
+
+}  // namespace orv::test

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the engine and the demo title, and runs
+# it: in a window when a display exists, headless otherwise (then the last
+# frame is written to build/demo.png).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build
+title=demo
+if [ -x build/bin/orvane-asm ] && [ -d demo/src ]; then
+  build/bin/orvane-asm demo/src build/demo-title
+  title=build/demo-title
+fi
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec build/bin/orvane --game "$title"
+else
+  exec build/bin/orvane --game "$title" --headless --virtual-clock --max-frames 600 --screenshot build/demo.png
+fi

@@ -1,0 +1,110 @@
+// The engine program as a user runs it: options, exit status, standard
+// error, copies of the same title, screenshots and signals.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "storage/codec_bindings.h"
+#include "tests/test_support.h"
+
+namespace orv {
+namespace {
+
+using test::ProgramPath;
+using test::RunProgram;
+using test::TempFolder;
+
+TEST(EngineRun, HeadlessVirtualRunTicksAndEndsNormally) {
+  TempFolder game;
+  auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
+                                              "60"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // nothing but reports and notes goes to standard error
+  EXPECT_FALSE(r.timedOut);
+}
+
+TEST(EngineRun, CommandLineErrorsAndInformation) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* inOut;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: orvane", ""},
+      {{"--version"}, 0, "orvane ", ""},
+      {{"--frobnicate"}, 2, "", "unknown engine option --frobnicate"},
+      {{"--max-frames"}, 2, "", "usage: orvane"},
+      {{"--max-frames", "ten"}, 2, "", "--max-frames needs"},
+      {{"--game", "/nonexistent/orvane/game"}, 2, "", "no such game folder"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunProgram(ProgramPath("orvane"), c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_NE(r.out.find(c.inOut), std::string::npos) << c.args[0] << ": " << r.out;
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << c.args[0] << ": " << r.err;
+  }
+}
+
+TEST(EngineRun, NoticeSwitchShowsTheLibraryNoticeAndEnds) {
+  TempFolder game;
+  for (const char* sw : {"/info", "/INFO"}) {
+    auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", sw});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("orvane: error 100000 fatal\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  [libpng]"), std::string::npos);
+  }
+}
+
+TEST(EngineRun, ScreenshotIsTheGameScreenAsPng) {
+  TempFolder game;
+  std::string shot = game.path() + "shot.png";
+  auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
+                                              "3", "--screenshot", shot});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string png = test::ReadFile(shot);
+  ASSERT_GT(png.size(), 8u);
+  CodecState codecs;
+  BindPngCodec(&codecs);
+  int32_t w = 0, h = 0;
+  uint8_t opaque = 0;
+  ASSERT_EQ(codecs.entries.pngBegin(reinterpret_cast<const uint8_t*>(png.data()), static_cast<uint32_t>(png.size()), &w,
+                                    &h, &opaque),
+            0);
+  codecs.entries.pngEnd();
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+}
+
+TEST(EngineRun, OneCopyPerTitleButDifferentTitlesTogether) {
+  TempFolder game, other;
+  // A real-clock run long enough to still be running while the others start.
+  auto first = test::StartProgramAsync(ProgramPath("orvane"), {"--game", game.path(), "--headless"});
+  // Wait until the first copy holds its title: a second copy then ends at once.
+  test::RunResult second;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    second = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
+                                                "100000000"},
+                        20000);
+    if (second.err.find("already running") != std::string::npos) break;
+    usleep(50000);
+  }
+  EXPECT_EQ(second.status, 0);
+  EXPECT_FALSE(second.timedOut);
+  EXPECT_NE(second.err.find("orvane: note this title is already running"), std::string::npos) << second.err;
+
+  auto another = RunProgram(ProgramPath("orvane"), {"--game", other.path(), "--headless", "--virtual-clock",
+                                                    "--max-frames", "30"});
+  EXPECT_EQ(another.status, 0) << another.err;
+  EXPECT_EQ(another.err, "");
+
+  // A termination signal closes the first copy normally.
+  auto end = test::FinishProgram(first, SIGTERM);
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_FALSE(end.timedOut);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,50 @@
+// Shared test fixtures: temporary folders, running the programs as a user
+// would, and resetting the engine state between tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv::test {
+
+// A fresh folder under the temp folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // The folder's path, ending in "/".
+  const std::string& path() const { return path_; }
+  // Writes a file (creating folders on the way); returns its full path.
+  std::string Write(const std::string& relative, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;   // exit status, or 128 + signal
+  bool timedOut = false;
+  std::string out, err;
+};
+
+// Path of a program of the build (orvane, orvane-pack, ...).
+std::string ProgramPath(const std::string& name);
+
+// Runs program with args, capturing both output streams; kills it after
+// timeoutMs. Environment: the current one.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs = 60000);
+
+// A started program that runs on while the test goes on.
+struct Started {
+  int pid = -1;
+  int errFd = -1;
+};
+Started StartProgramAsync(const std::string& program, const std::vector<std::string>& args);
+// Sends signal (0: none), waits up to timeoutMs, returns the result.
+RunResult FinishProgram(Started s, int signal, int timeoutMs = 30000);
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace orv::test
