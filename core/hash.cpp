@@ -41,6 +41,8 @@ uint32_t MurmurHash2(const void* data, size_t len, uint32_t seed) {
 }
 
 uint32_t Crc32(const void* data, size_t len, uint32_t crc) {
+  // zlib answers a null buffer with the initial value, which would drop crc.
+  if (len == 0) return crc;
   return static_cast<uint32_t>(crc32_z(crc, static_cast<const Bytef*>(data), len));
 }
 

@@ -83,23 +83,26 @@ int PngRead(uint8_t* buffer, int32_t height, int32_t rowBytes) {
 void PngWriteError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
 void PngWriteWarning(png_structp, png_const_charp) {}
 
-int PngWrite(FILE* file, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, bool alpha,
-             int level) {
-  if (!file || !pixels || width <= 0 || height <= 0 || width > kCodecMaxImageSide ||
-      height > kCodecMaxImageSide || stride < width * 4)
+int PngWrite(FILE* file, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, bool alpha, int level) {
+  if (!file || !pixels || width <= 0 || height <= 0 || width > kCodecMaxImageSide || height > kCodecMaxImageSide ||
+      stride < width * 4)
     return -1;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteError, PngWriteWarning);
   if (!png) return -1;
   png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return -1;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
     return -1;
   }
   png_init_io(png, file);
   png_set_compression_level(png, level < 0 ? 0 : (level > 9 ? 9 : level));
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_set_bgr(png);
   if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);  // drop the fourth byte
@@ -158,8 +161,7 @@ int WebpDecode(const uint8_t* fileImage, uint32_t fileSize, uint8_t* output, uin
 
 uint32_t WebpEncode(const uint8_t* pixels, uint8_t* output, uint32_t outputCapacity, int32_t width, int32_t height,
                     int32_t method, int32_t quality) {
-  if (!pixels || !output || width <= 0 || height <= 0 || width > kCodecMaxImageSide ||
-      height > kCodecMaxImageSide)
+  if (!pixels || !output || width <= 0 || height <= 0 || width > kCodecMaxImageSide || height > kCodecMaxImageSide)
     return 0;
   WebPConfig config;
   if (!WebPConfigInit(&config)) return 0;
@@ -167,6 +169,7 @@ uint32_t WebpEncode(const uint8_t* pixels, uint8_t* output, uint32_t outputCapac
   if (quality < 0) {
     config.lossless = 1;
     config.quality = 100;
+    config.exact = 1;  // lossless means every byte back, also the colour under alpha 0
   } else {
     config.quality = static_cast<float>(quality > 100 ? 100 : quality);
   }
@@ -208,9 +211,9 @@ int RefusePngWrite(FILE*, const uint8_t*, int32_t, int32_t, int32_t, bool, int) 
 }  // namespace
 
 void UnbindCodecs(CodecState* s) {
-  s->entries = CodecBindings{RefuseDecompress, RefuseCompress,   RefusePngBegin, RefusePngRead,
-                             RefusePngEnd,     RefuseSnappyLength, RefuseSnappy,  RefuseSnappyUncompressedLength,
-                             RefuseSnappy,     RefuseWebpInfo,   RefuseWebpDecode, RefuseWebpEncode,
+  s->entries = CodecBindings{RefuseDecompress, RefuseCompress,     RefusePngBegin,   RefusePngRead,
+                             RefusePngEnd,     RefuseSnappyLength, RefuseSnappy,     RefuseSnappyUncompressedLength,
+                             RefuseSnappy,     RefuseWebpInfo,     RefuseWebpDecode, RefuseWebpEncode,
                              RefusePngWrite};
   s->zlibLoaded = s->pngLoaded = s->snappyLoaded = s->WebPAvailable = false;
 }

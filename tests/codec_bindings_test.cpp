@@ -312,8 +312,8 @@ TEST(CodecBindingsTest, FailureCodes) {
   pngShortIdat.resize(pngShortIdat.size() - 12 - 20);  // IEND and the end of IDAT gone
   const Bytes webp = WebpEncode(e, pxA, 16, 12, -1);
   const auto webpSize = static_cast<uint32_t>(webp.size());
-  const Bytes garbage = {'R', 'I', 'F', 'F', 0x30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L',
-                         0x20, 0, 0, 0, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const Bytes garbage = {'R', 'I', 'F', 'F',  0x30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0x20,
+                         0,   0,   0,   0x00, 1,    2, 3, 4, 5,   6,   7,   8,   9,   10,  11,  12};
   Bytes buffer(raw.size() * 2 + 65536);
 
   auto decompress = [&](const Bytes& in, uint32_t capacity) {
@@ -367,8 +367,7 @@ TEST(CodecBindingsTest, FailureCodes) {
       {"snappy truncated",
        [&] { return snappyUncompress(Bytes(snappy.begin(), snappy.begin() + snappySize / 2), rawSize); },
        CODEC_SNAPPY_INVALID},
-      {"snappy output one byte short", [&] { return snappyUncompress(snappy, rawSize - 1); },
-       CODEC_SNAPPY_TOO_SMALL},
+      {"snappy output one byte short", [&] { return snappyUncompress(snappy, rawSize - 1); }, CODEC_SNAPPY_TOO_SMALL},
       {"snappy length varint too long",
        [&] {
          const uint8_t bad[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

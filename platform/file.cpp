@@ -1,0 +1,103 @@
+// Files through POSIX descriptors.
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orv::platform {
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool File::OpenRead(const std::string& path) {
+  Close();
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool File::OpenWrite(const std::string& path) {
+  Close();
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+bool File::OpenReadWrite(const std::string& path) {
+  Close();
+  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+void File::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int64_t File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool File::ReadAt(uint64_t offset, void* out, uint64_t n) const {
+  if (fd_ < 0) return false;
+  auto* p = static_cast<uint8_t*>(out);
+  while (n > 0) {
+    size_t chunk = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
+    ssize_t got = pread(fd_, p, chunk, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+bool File::WriteAt(uint64_t offset, const void* data, uint64_t n) {
+  if (fd_ < 0) return false;
+  auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    size_t chunk = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
+    ssize_t put = pwrite(fd_, p, chunk, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    offset += static_cast<uint64_t>(put);
+    n -= static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+bool File::Truncate(uint64_t size) { return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize) {
+  File f;
+  if (!f.OpenRead(path)) return false;
+  int64_t size = f.Size();
+  if (size < 0 || static_cast<uint64_t>(size) > maxSize) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0 && !f.ReadAt(0, bytes.data(), static_cast<uint64_t>(size))) return false;
+  *out = std::move(bytes);
+  return true;
+}
+
+}  // namespace orv::platform

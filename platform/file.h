@@ -1,0 +1,45 @@
+// Plain files by real path: whole reads, positional reads and writes. The
+// engine opens through this so that every read is bounded and positional
+// (safe from several threads on one handle).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv::platform {
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens for reading; false when it cannot be opened or is a folder.
+  bool OpenRead(const std::string& path);
+  // Opens for writing, created and truncated (mode 0644).
+  bool OpenWrite(const std::string& path);
+  // Opens an existing file for reading and writing.
+  bool OpenReadWrite(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Size in bytes, or -1.
+  int64_t Size() const;
+  // Reads exactly n bytes at offset; false on a short read or error.
+  bool ReadAt(uint64_t offset, void* out, uint64_t n) const;
+  // Writes exactly n bytes at offset.
+  bool WriteAt(uint64_t offset, const void* data, uint64_t n);
+  bool Truncate(uint64_t size);
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads a whole file; false when it cannot be read or is larger than maxSize.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize = UINT64_MAX);
+
+}  // namespace orv::platform
