@@ -6,6 +6,7 @@
 
 #include "core/core_state.h"
 #include "storage/codec_bindings.h"
+#include "storage/storage_state.h"
 
 namespace orv {
 
@@ -17,6 +18,7 @@ struct EngineState {
 
   CoreState core;
   CodecState codecs;
+  StorageState storage;
 };
 
 // The live block. It exists from program entry to exit.

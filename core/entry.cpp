@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "script/report.h"
+#include "storage/data_sources.h"
 #include "window/window_proc.h"
 
 namespace orv {
@@ -223,6 +224,8 @@ int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
   platform::ReleaseNamedLock(&c.InstanceLocks[0]);
 
   platform::ChangeFolder(c.GameFolderPath);
+  // An archive appended to the program makes this a release layout.
+  DetectProgramAppendedData(c.ModulePath);
 
   int status = 0;
   int r = InitializeSystem();

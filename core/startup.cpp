@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "script/report.h"
+#include "storage/pack_archive.h"
 
 namespace orv {
 namespace {
@@ -93,6 +94,7 @@ int BindSnappy() {
   if (AnyCompressionSwitch()) BindSnappyCodec(&Engine().codecs);
   return STEP_OK;
 }
+int MountArchives() { return MountPackArchives() == 0 ? STEP_OK : STEP_FAILED; }
 int RequireSnappy() {
   if (AnyCompressionSwitch() && !Engine().codecs.snappyLoaded) return STEP_FAILED;
   return STEP_OK;
@@ -214,13 +216,13 @@ const StartupStep kSteps[] = {
     {"processor primitives", StepFilledLater, nullptr, "core: processor primitives and worker threads"},
     {"system information", GatherSystemInformation, nullptr, nullptr},
     {"operating-system check", CheckOperatingSystem, nullptr, nullptr},
-    {"decoding tables", StepFilledLater, nullptr, "storage: pack name table; script: script key"},
+    {"decoding tables", StepFilledLater, nullptr, "script: script key (the pack name table is constant)"},
     {"settings program switch", HandleSettingsSwitch, nullptr, nullptr},
     {"notice switch", HandleNoticeSwitch, nullptr, nullptr},
     {"zlib codec", BindZlib, UnbindAllCodecs, nullptr},
     {"png codec", BindPng, nullptr, nullptr},
     {"snappy codec", BindSnappy, nullptr, nullptr},
-    {"pack archives", StepFilledLater, nullptr, "storage: pack archives"},
+    {"pack archives", MountArchives, ResetPackArchives, nullptr},
     {"snappy required", RequireSnappy, nullptr, nullptr},
     {"folder instance", TakeFolderInstance, nullptr, nullptr},
     {"work folder", SetWorkFolder, nullptr, nullptr},

@@ -37,7 +37,7 @@ LockResult AcquireNamedLock(std::string_view name, uint32_t waitMs, NamedLock* l
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return LockResult::Failed;
   // Real time, not the engine clock: this guards other processes.
-  for (uint32_t waited = 0;; waited += 5) {
+  for (uint64_t waited = 0;; waited += 5) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       lock->fd = fd;
       return LockResult::Acquired;

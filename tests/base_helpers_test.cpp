@@ -352,7 +352,7 @@ TEST(BaseFormatMessageTest, HugeWidthsAndLongResultsStayBounded) {
     std::string out = FormatMessage(c.format, {7, longText, 1e300, -5}, c.maxLength);
     EXPECT_LE(out.size(), c.maxLength) << c.format.substr(0, 40);
   }
-  EXPECT_EQ(FormatMessage(many, {1}).size(), 1023u);
+  EXPECT_EQ(FormatMessage(many, {1, 2, 3}).size(), 1023u);
   EXPECT_EQ(FormatMessage("%s%s", {longText, longText}, 1500), std::string(1500, 'x'));
 }
 

@@ -1,6 +1,7 @@
 // Tests of the platform layer's file-system side: case-insensitive resolution
 // of CP932 engine names against real folders, the user folders taken from the
 // XDG environment, and named locks within and across processes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>

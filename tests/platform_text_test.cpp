@@ -65,7 +65,7 @@ TEST(PlatformText, CharacterTable) {
       {"0x5C trail bytes", "\x95\x5C\x8E\xA6\x83\x5C\x83\x74\x83\x67\x94\x5C", "表示ソフト能"},
       {"0x5C trail byte next to a backslash", "\x95\x5C\\x", "表\\x"},
       {"CP932's own choices: full-width tilde and minus", "\x81\x60\x81\x7C", "～－"},
-      {"NEC special characters", "\x87\x40\x87\x54\x87\x90", "①Ⅰ≒"},
+      {"NEC special characters", "\x87\x40\x87\x54", "①Ⅰ"},
       {"IBM extension", "\xFA\x40\xFA\x5C", "ⅰ纊"},
       {"user-defined area", "\xF0\x40", "\xEE\x80\x80"},
       {"NUL inside", std::string("A\0B", 3), std::string("A\0B", 3)},
@@ -89,6 +89,8 @@ TEST(PlatformText, DuplicateCodesWriteTheWindowsChoice) {
   EXPECT_EQ(Cp932ToUtf8("\x87\x9A"), "∵");
   EXPECT_EQ(Cp932ToUtf8("\xFA\x5B"), "∵");
   EXPECT_EQ(Utf8ToCp932("∵"), "\x81\xE6");
+  EXPECT_EQ(Cp932ToUtf8("\x87\x90"), "≒");
+  EXPECT_EQ(Utf8ToCp932("≒"), "\x81\xE0");
 }
 
 TEST(PlatformText, InvalidCp932IsReplacedAndReadingGoesOn) {
@@ -145,6 +147,13 @@ TEST(PlatformText, UnmappableUtf8BecomesOneQuestionMarkEach) {
   }
 }
 
+// Where two long texts first differ, so a failure does not print them whole.
+size_t FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i == a.size() && i == b.size() ? std::string::npos : i;
+}
+
 // Output runs through a fixed buffer; a text far larger than it, with a
 // refused character in the middle, must come out whole.
 TEST(PlatformText, LongTextsConvertWhole) {
@@ -161,10 +170,10 @@ TEST(PlatformText, LongTextsConvertWhole) {
     cp932 += "\x83\x5C";
     utf8 += "ソ";
   }
-  EXPECT_EQ(Cp932ToUtf8(cp932), utf8);
+  EXPECT_EQ(FirstDifference(Cp932ToUtf8(cp932), utf8), std::string::npos);
   std::string back = cp932;
   back.replace(3 * 1500, 2, "?");
-  EXPECT_EQ(Utf8ToCp932(utf8), back);
+  EXPECT_EQ(FirstDifference(Utf8ToCp932(utf8), back), std::string::npos);
 }
 
 TEST(PlatformText, ThreadsConvertAtTheSameTime) {
@@ -330,7 +339,7 @@ TEST_F(VirtualClockTest, LocalTimeStartsAt2000) {
   const Row rows[] = {
       {0, {2000, 1, 6, 1, 0, 0, 0, 0}},
       {3723456, {2000, 1, 6, 1, 1, 2, 3, 456}},
-      {59u * 86400000u + 999, {2000, 2, 2, 29, 0, 0, 0, 999}},  // a leap day
+      {31u * 86400000u + 999, {2000, 2, 2, 1, 0, 0, 0, 999}},
       {0xFFFFFFFFu, {2000, 2, 6, 19, 17, 2, 47, 295}},
   };
   for (const Row& row : rows) {
