@@ -302,9 +302,10 @@ BENCHMARK(BM_Engine_MurmurHash2)->Arg(64)->Arg(64 << 10);
 
 // --- Ratios ----------------------------------------------------------------------
 
-// The console table, then "ratio X: measured/baseline = r" for each pair
-// "BM_Direct_X"/"BM_Binding_X" or "BM_Reference_X"/"BM_Engine_X", by real
-// time per iteration (the median when repetitions are asked for).
+// The console table, then "ratio X: measured/baseline = r (cpu c)" for each
+// pair "BM_Direct_X"/"BM_Binding_X" or "BM_Reference_X"/"BM_Engine_X": r from
+// real time per iteration, c from CPU time (steadier on a shared machine);
+// the medians when repetitions are asked for.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
@@ -314,12 +315,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const std::string name = run.run_name.str();
+      const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       if (run.run_type == Run::RT_Aggregate) {
         if (run.aggregate_name != "median") continue;
-        medians_[name] = run.GetAdjustedRealTime();
-        times_[name] = run.GetAdjustedRealTime();
-      } else if (!medians_.count(name)) {
-        times_[name] = run.GetAdjustedRealTime();
+        hasMedian_[name] = true;
+        times_[name] = t;
+      } else if (!hasMedian_[name]) {
+        times_[name] = t;
       }
     }
   }
@@ -335,16 +337,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string pair = name.substr(prefix.size());
         auto measured = times_.find(role.measured + pair);
-        if (measured == times_.end() || baseline <= 0) continue;
-        std::printf("ratio %s: %s = %.3f\n", pair.c_str(), role.label, measured->second / baseline);
+        if (measured == times_.end() || baseline.real <= 0 || baseline.cpu <= 0) continue;
+        std::printf("ratio %s: %s = %.3f (cpu %.3f)\n", pair.c_str(), role.label, measured->second.real / baseline.real,
+                    measured->second.cpu / baseline.cpu);
       }
     }
     std::fflush(stdout);
   }
 
  private:
-  std::map<std::string, double> times_;
-  std::map<std::string, double> medians_;
+  struct Times {
+    double real, cpu;
+  };
+  std::map<std::string, Times> times_;
+  std::map<std::string, bool> hasMedian_;
 };
 
 }  // namespace

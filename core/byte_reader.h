@@ -2,10 +2,12 @@
 // size arithmetic every parser uses before it allocates or indexes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace orv {
 
@@ -84,6 +86,7 @@ class ByteReader {
     if (failed_) return false;
     uint64_t limit = Remaining();
     if (maxLength < limit) limit = maxLength + 1;
+    if (limit == 0) return Fail();
     const void* nul = std::memchr(data_ + pos_, 0, static_cast<size_t>(limit));
     if (!nul) return Fail();
     uint64_t n = static_cast<const uint8_t*>(nul) - (data_ + pos_);
@@ -123,15 +126,10 @@ inline uint32_t LoadLe32(const uint8_t* p) {
 inline uint64_t LoadLe64(const uint8_t* p) {
   return static_cast<uint64_t>(LoadLe32(p)) | (static_cast<uint64_t>(LoadLe32(p + 4)) << 32);
 }
-inline void StoreLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void StoreLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void StoreLe64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// Stores copy the value's bytes: every target of this engine is little-endian.
+static_assert(std::endian::native == std::endian::little, "the engine's files are little-endian, as its hosts");
+inline void StoreLe16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+inline void StoreLe32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void StoreLe64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 }  // namespace orv

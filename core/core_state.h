@@ -83,7 +83,7 @@ struct CoreState {
   std::atomic<bool> QuitRequested{false};
   std::atomic<bool> EngineRunning{true};
   uint8_t RestartRequested = 0;
-  bool FatalReported = false;  // the run failed: exit status 1
+  std::atomic<bool> FatalReported{false};  // the run failed: exit status 1
   platform::LocalTime StartTime{};
   uint32_t TimerBases[4] = {};
 

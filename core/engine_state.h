@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/core_state.h"
+#include "persistence/config.h"
 #include "storage/codec_bindings.h"
 #include "storage/storage_state.h"
 
@@ -19,6 +20,7 @@ struct EngineState {
   CoreState core;
   CodecState codecs;
   StorageState storage;
+  ConfigState config;
 };
 
 // The live block. It exists from program entry to exit.

@@ -115,6 +115,8 @@ std::string FolderIdentity(const std::string& realFolder) {
   return id;
 }
 
+std::string FolderInstanceName(const std::string& folderIdentity) { return Colonised(folderIdentity); }
+
 int ParseEngineOptions(const std::vector<std::string>& args, EngineOptions* out) {
   out->arguments.clear();
   out->arguments.push_back(args.empty() ? std::string("orvane") : args[0]);
@@ -198,7 +200,7 @@ int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
   if (c.GameFolderPath.empty() || !platform::IsFolder(c.GameFolderPath))
     return UsageError("no such game folder: " + c.options.gameFolder);
   c.GameFolder = FolderIdentity(c.GameFolderPath);
-  c.FolderInstanceName = Colonised(c.GameFolder);
+  c.FolderInstanceName = FolderInstanceName(c.GameFolder);
   // One copy per title: the program together with the game folder.
   c.InstanceName = Colonised(AsciiLowerCp932(platform::Utf8ToCp932(c.ModulePath))) + "|" + c.FolderInstanceName;
   c.AppDataFolder = platform::UserDataFolder();

@@ -21,5 +21,7 @@ int ParseEngineOptions(const std::vector<std::string>& args, EngineOptions* out)
 // The engine's CP932 identity of a real folder path: lower-cased ASCII, "\"
 // separators, ending in "\".
 std::string FolderIdentity(const std::string& realFolder);
+// The name of the per-folder lock of development mode for a folder identity.
+std::string FolderInstanceName(const std::string& folderIdentity);
 
 }  // namespace orv

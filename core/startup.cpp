@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "persistence/config.h"
 #include "script/report.h"
 #include "storage/pack_archive.h"
 
@@ -37,6 +38,10 @@ int CopyCommandArguments() {
     c.CommandArguments[i] = i < c.options.arguments.size() ? Sjis(c.options.arguments[i]) : std::string();
   return STEP_OK;
 }
+
+// The save-folder choice (ovsfs.dat) joins the user settings with the save folders.
+int ReadUserSettings() { return LoadUserSettings(); }
+int ReadCompiledConfig() { return LoadCompiledConfig() == 0 ? STEP_OK : STEP_FAILED; }
 
 int GatherSystemInformation() {
   CoreState& c = Engine().core;
@@ -212,7 +217,7 @@ int SetTimerBases() {
 // ORDER STARTUP: later steps read what earlier steps set.
 const StartupStep kSteps[] = {
     {"command arguments", CopyCommandArguments, nullptr, nullptr},
-    {"user settings", StepFilledLater, nullptr, "persistence: ovcfg.dat and ovsfs.dat"},
+    {"user settings", ReadUserSettings, nullptr, nullptr},
     {"processor primitives", StepFilledLater, nullptr, "core: processor primitives and worker threads"},
     {"system information", GatherSystemInformation, nullptr, nullptr},
     {"operating-system check", CheckOperatingSystem, nullptr, nullptr},
@@ -231,7 +236,7 @@ const StartupStep kSteps[] = {
     {"build record", CheckBuildRecord, nullptr, nullptr},
     {"common controls", NothingToDoOnThisPlatform, nullptr, nullptr},
     {"window records", StepFilledLater, nullptr, "window: the four window records"},
-    {"compiled configuration", StepFilledLater, nullptr, "persistence: ovcfg.obn"},
+    {"compiled configuration", ReadCompiledConfig, nullptr, nullptr},
     {"desktop composition", NothingToDoOnThisPlatform, nullptr, nullptr},
     {"game screen size", StepFilledLater, nullptr, "window: window 0's configured size"},
     {"display size", SetDisplaySize, nullptr, nullptr},

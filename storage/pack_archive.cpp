@@ -21,6 +21,9 @@ namespace {
 
 StorageState& S() { return Engine().storage; }
 
+// The most bytes one byte of a zlib stream can expand into.
+constexpr uint64_t kZlibMaxExpansion = 1032;
+
 // Opens archive n; its archive offset 0 lies at rec.base in the file.
 bool OpenArchive(int32_t n, platform::File* f, uint64_t* length) {
   StorageState& s = S();
@@ -251,11 +254,15 @@ int ReadPackEntry(FileLocator& loc, std::string_view name) {
   PackEntryFields e = ParsePackEntryFields(raw);
   if (e.compression != PACK_STORED && e.compression != PACK_ZLIB)
     return ReportError(901040, true, {archivePath}), -3;
-  // Every size is bounded by what the archive holds.
+  // Every size is bounded by what the archive holds. zlib expands a byte into
+  // at most 1032, so a compressed entry that claims more cannot be intact; it
+  // is refused before its claim is allocated (a few damaged bytes must not
+  // cost gigabytes).
   uint64_t end;
   if (e.originalSize > PACK_MAX_ENTRY_SIZE || e.storedSize > PACK_MAX_ENTRY_SIZE ||
       !CheckedAdd(e.dataOffset, e.storedSize, &end) || end > length ||
-      (e.compression == PACK_STORED && e.storedSize != e.originalSize))
+      (e.compression == PACK_STORED && e.storedSize != e.originalSize) ||
+      (e.compression == PACK_ZLIB && e.originalSize > uint64_t{e.storedSize} * kZlibMaxExpansion))
     return damaged();
   // The repair record follows the stored bytes; read what the archive has of it.
   uint64_t recordSize = std::min<uint64_t>(RepairRecordSize(e.storedSize, true), length - end);

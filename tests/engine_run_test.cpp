@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+
+#include "core/entry.h"
+#include "platform/named_lock.h"
 
 #include "storage/codec_bindings.h"
 #include "tests/test_support.h"
@@ -18,6 +22,7 @@ using test::TempFolder;
 
 TEST(EngineRun, HeadlessVirtualRunTicksAndEndsNormally) {
   TempFolder game;
+  test::WriteMinimalTitle(game);
   auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
                                               "60"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -60,6 +65,7 @@ TEST(EngineRun, NoticeSwitchShowsTheLibraryNoticeAndEnds) {
 
 TEST(EngineRun, ScreenshotIsTheGameScreenAsPng) {
   TempFolder game;
+  test::WriteMinimalTitle(game);
   std::string shot = game.path() + "shot.png";
   auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
                                               "3", "--screenshot", shot});
@@ -74,25 +80,38 @@ TEST(EngineRun, ScreenshotIsTheGameScreenAsPng) {
                                     &h, &opaque),
             0);
   codecs.entries.pngEnd();
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(h, 600);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+// True once process pid holds a lock file open (it keeps one only while it
+// holds the lock).
+bool HoldsLockFile(int pid, const std::string& lockPath) {
+  std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, std::filesystem::directory_options::skip_permission_denied)) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == lockPath) return true;
+  }
+  return false;
 }
 
 TEST(EngineRun, OneCopyPerTitleButDifferentTitlesTogether) {
   TempFolder game, other;
-  // A real-clock run long enough to still be running while the others start.
+  test::WriteMinimalTitle(game);
+  test::WriteMinimalTitle(other);
+  // A real-clock run that goes on until it is told to stop.
   auto first = test::StartProgramAsync(ProgramPath("orvane"), {"--game", game.path(), "--headless"});
-  // Wait until the first copy holds its title: a second copy then ends at once.
-  test::RunResult second;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    second = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
-                                                "100000000"},
-                        20000);
-    if (second.err.find("already running") != std::string::npos) break;
-    usleep(50000);
+  std::string folderLock = platform::NamedLockPath(FolderInstanceName(FolderIdentity(game.path())));
+  bool holding = false;
+  for (int waited = 0; waited < 1000 && !holding; ++waited) {
+    holding = HoldsLockFile(first.pid, folderLock);
+    if (!holding) usleep(10000);
   }
+  ASSERT_TRUE(holding) << "the first copy never took its title";
+
+  auto second = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock",
+                                                   "--max-frames", "1"});
   EXPECT_EQ(second.status, 0);
-  EXPECT_FALSE(second.timedOut);
   EXPECT_NE(second.err.find("orvane: note this title is already running"), std::string::npos) << second.err;
 
   auto another = RunProgram(ProgramPath("orvane"), {"--game", other.path(), "--headless", "--virtual-clock",

@@ -137,4 +137,9 @@ RunResult FinishProgram(Started s, int signal, int timeoutMs) {
   return Collect(s.pid, -1, s.errFd, timeoutMs);
 }
 
+void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config) {
+  std::vector<uint8_t> bytes = BuildCompiledConfig(config);
+  folder.Write("ovbin/ovcfg.obn", std::string(bytes.begin(), bytes.end()));
+}
+
 }  // namespace orv::test

@@ -48,3 +48,21 @@ RunResult FinishProgram(Started s, int signal, int timeoutMs = 30000);
 std::string ReadFile(const std::string& path);
 
 }  // namespace orv::test
+
+#include "persistence/config.h"
+
+namespace orv::test {
+
+inline CompiledConfig DefaultTestConfig() {
+  CompiledConfig c;
+  c.width = 640;
+  c.height = 480;
+  c.title = "test title";
+  return c;
+}
+
+// Writes the smallest title the engine starts: ovbin\ovcfg.obn (a 640x480
+// screen unless config says otherwise) into the folder.
+void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config = DefaultTestConfig());
+
+}  // namespace orv::test
