@@ -1,6 +1,8 @@
 // Program entry.
 #include "core/entry.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +194,13 @@ int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
     platform::SelectClock(&platform::kVirtualClock);
   } else {
     platform::SelectClock(&platform::kRealClock);
+  }
+
+  // The screenshot is named relative to where the engine was started, not
+  // to the game folder it moves into.
+  if (!c.options.screenshotPath.empty() && c.options.screenshotPath[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) c.options.screenshotPath = std::string(cwd) + "/" + c.options.screenshotPath;
   }
 
   // Folders first: a wrong --game is an error of the command line.

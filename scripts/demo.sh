@@ -7,11 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
-title=demo
-if [ -x build/bin/orvane-asm ] && [ -d demo/src ]; then
-  build/bin/orvane-asm demo/src build/demo-title
-  title=build/demo-title
-fi
+title=build/demo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/bin/orvane --game "$title"
 else
