@@ -16,7 +16,6 @@
 
 #include "core/engine_state.h"
 #include "platform/file.h"
-#include "platform/files.h"
 #include "script/report.h"
 #include "storage/codec_bindings.h"
 #include "storage/data_sources.h"
@@ -60,8 +59,9 @@ void Initialise() {
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(g_stderr)));
   orv::ResetEngineState();
   orv::BindZlibCodec(&orv::Engine().codecs);
+  // Mounting searches the game folder by its path; the current folder stays
+  // (the replay program opens its inputs by relative paths).
   orv::Engine().core.GameFolderPath = g_folder;
-  orv::platform::ChangeFolder(g_folder);
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
-    if (IsLeadByte(x)) {  // both bytes of a two-byte character compare exactly
-      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+    // Both bytes of a two-byte character compare exactly; a lead byte that
+    // ends the name stands alone and compares as itself.
+    if (IsLeadByte(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
     }

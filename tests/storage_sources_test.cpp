@@ -214,7 +214,10 @@ TEST_F(SourcesTest, ReAddingInAFullTableEvictsNothing) {
 TEST_F(SourcesTest, HandoverListIsReadThroughLocateFile) {
   test::WriteFileAt(dir_.path(), "data.opf", test::BuildPackImage({Stored("ovbin\\ovc.obn", "packed")}).bytes);
   ASSERT_EQ(MountPackArchives(), 0);
-  Handover({{"ovbin\\ovc.obn", "handed over"}, {"empty.txt", ""}, {"Cg\\Bg01.png", "picture"}});
+  Handover({{"ovbin\\ovc.obn", "handed over"},
+            {"empty.txt", ""},
+            {"Cg\\Bg01.png", "picture"},
+            {"\x83\x41\\A\x81", "a name ending in a lone lead byte"}});
   FileLocator loc;
   ASSERT_EQ(LocateFile(loc, "OVBIN\\ovc.OBN", true), LOCATED_HANDOVER);
   EXPECT_EQ(loc.handoverIndex, 0);
@@ -226,6 +229,9 @@ TEST_F(SourcesTest, HandoverListIsReadThroughLocateFile) {
   EXPECT_EQ(loc.handoverIndex, 2);
   EXPECT_EQ(loc.kind, 0);  // hand-over entries carry no kind
   EXPECT_EQ(Load("cg\\bg01.png"), "picture");
+  // A trail byte is compared exactly, never case-folded.
+  EXPECT_EQ(Load("\x83\x41\\a\x81"), "a name ending in a lone lead byte");
+  EXPECT_EQ(LocateFile(loc, "\x83\x61\\a\x81", false), 0);
 }
 
 TEST_F(SourcesTest, DamagedHandoverBlocksAreRefused) {
