@@ -20,30 +20,7 @@
 namespace orv::platform {
 namespace {
 
-// Sets (or unsets, for null) an environment variable and puts the old value
-// back when the scope ends.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 // A temp folder's path without its final "/".
 std::string Bare(const test::TempFolder& folder) { return folder.path().substr(0, folder.path().size() - 1); }

@@ -17,33 +17,12 @@
 #include "platform/events.h"
 #include "platform/text.h"
 
+#include "tests/test_support.h"
+
 namespace orv::platform {
 namespace {
 
-// Sets (or unsets, for null) an environment variable and puts the old value
-// back when the scope ends.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 // U+FFFD, what an invalid CP932 byte sequence becomes.
 const std::string kBad = "\xEF\xBF\xBD";

@@ -137,6 +137,26 @@ RunResult FinishProgram(Started s, int signal, int timeoutMs) {
   return Collect(s.pid, -1, s.errFd, timeoutMs);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    hadOld_ = true;
+    old_ = old;
+  }
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (hadOld_) {
+    setenv(name_, old_.c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
+}
+
 void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config) {
   std::vector<uint8_t> bytes = BuildCompiledConfig(config);
   folder.Write("ovbin/ovcfg.obn", std::string(bytes.begin(), bytes.end()));

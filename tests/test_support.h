@@ -47,6 +47,21 @@ RunResult FinishProgram(Started s, int signal, int timeoutMs = 30000);
 
 std::string ReadFile(const std::string& path);
 
+// Sets (or unsets, for null) an environment variable and puts the old value
+// back when the scope ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool hadOld_ = false;
+  std::string old_;
+};
+
 }  // namespace orv::test
 
 #include "persistence/config.h"
