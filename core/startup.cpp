@@ -43,6 +43,16 @@ int CopyCommandArguments() {
 int ReadUserSettings() { return LoadUserSettings(); }
 int ReadCompiledConfig() { return LoadCompiledConfig() == 0 ? STEP_OK : STEP_FAILED; }
 
+// The script machine starts with its message texts; the command table, the
+// scripts, the variables and the labels join it as the interpreter is built.
+int StartScriptMachine() {
+  if (LoadErrorMessages() != 0) {
+    Engine().core.QuitRequested = true;
+    return STEP_FAILED;
+  }
+  return STEP_OK;
+}
+
 int GatherSystemInformation() {
   CoreState& c = Engine().core;
   c.OsVersionCode = GetOsVersionCode();
@@ -255,7 +265,7 @@ const StartupStep kSteps[] = {
     {"touch library", StepFilledLater, nullptr, "window: touch gestures"},
     {"webp codec", BindWebP, nullptr, nullptr},
     {"environment report", StepFilledLater, nullptr, "devtools: info.txt"},
-    {"script machine", StepFilledLater, nullptr, "script: messages, commands, scripts, variables, labels"},
+    {"script machine", StartScriptMachine, nullptr, nullptr},
     {"worker threads", StepFilledLater, nullptr, "core: worker threads"},
     {"sound thread", StepFilledLater, nullptr, "sound: the sound thread"},
     {"tick thread", StartTickThreadStep, StopTickThread, nullptr},

@@ -125,5 +125,36 @@ TEST(EngineRun, OneCopyPerTitleButDifferentTitlesTogether) {
   EXPECT_FALSE(end.timedOut);
 }
 
+TEST(EngineRun, ATitleWithoutItsMessageFileDoesNotStart) {
+  TempFolder game;
+  test::WriteMinimalTitle(game);
+  std::filesystem::remove(game.path() + "ovbin/ove.obn");
+  auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("orvane: error 104060 fatal\n  [ovbin\\ove.obn]"), std::string::npos) << r.err;
+}
+
+TEST(EngineRun, PackedAndAppendedTitlesRun) {
+  TempFolder source, game, single;
+  test::WriteMinimalTitle(source);
+  // The title's compiled files only in an archive in the game's "pac" folder.
+  std::filesystem::create_directories(game.path() + "pac");
+  auto packed = RunProgram(ProgramPath("orvane-pack"), {"create", source.path(), game.path() + "pac/data.opf"});
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
+                                              "5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // The same archive appended to a copy of the engine: one file is the title.
+  std::string program = single.path() + "game";
+  std::filesystem::copy_file(ProgramPath("orvane"), program);
+  auto appended = RunProgram(ProgramPath("orvane-pack"), {"append", game.path() + "pac/data.opf", program});
+  ASSERT_EQ(appended.status, 0) << appended.err;
+  r = RunProgram(program, {"--headless", "--virtual-clock", "--max-frames", "5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 }  // namespace orv

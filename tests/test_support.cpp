@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "script/report.h"
+
 namespace orv::test {
 
 TempFolder::TempFolder() {
@@ -160,6 +162,8 @@ ScopedEnv::~ScopedEnv() {
 void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config) {
   std::vector<uint8_t> bytes = BuildCompiledConfig(config);
   folder.Write("ovbin/ovcfg.obn", std::string(bytes.begin(), bytes.end()));
+  bytes = BuildMessageFile({{101000, "range %s %s %I64d"}});
+  folder.Write("ovbin/ove.obn", std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace orv::test

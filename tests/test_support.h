@@ -76,8 +76,9 @@ inline CompiledConfig DefaultTestConfig() {
   return c;
 }
 
-// Writes the smallest title the engine starts: ovbin\ovcfg.obn (a 640x480
-// screen unless config says otherwise) into the folder.
+// Writes the smallest title the engine starts into the folder:
+// ovbin\ovcfg.obn (a 640x480 screen unless config says otherwise) and
+// ovbin\ove.obn (one message).
 void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config = DefaultTestConfig());
 
 }  // namespace orv::test
