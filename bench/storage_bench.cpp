@@ -22,7 +22,6 @@
 #include "tests/pack_fixture.h"
 
 // The benchmark build compiles only *_bench.cpp files; the fixture is built here.
-#include "tests/pack_fixture.cpp"
 
 namespace {
 

@@ -48,8 +48,10 @@ void RemoveFolder() {
 }
 
 void Initialise() {
+  // A memory-backed folder when there is one: every input rewrites the file.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvane-fuzz-XXXXXX";
+  std::string base = tmp && *tmp ? tmp : std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string pattern = base + "/orvane-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) std::abort();
   g_folder = pattern + "/";
   std::atexit(RemoveFolder);

@@ -17,7 +17,8 @@ int ParseSaveFolderFile(const uint8_t* bytes, uint64_t size, SaveFolderFile* out
 
 int BuildSaveFolderFile(const SaveFolderFile& file, std::vector<uint8_t>* out, const char** /*reason*/) {
   std::vector<uint8_t> b(SAVE_FOLDER_VALUE_COUNT * 4);
-  for (uint32_t i = 0; i < SAVE_FOLDER_VALUE_COUNT; ++i) StoreLe32(b.data() + 4 * i, static_cast<uint32_t>(file.values[i]));
+  for (uint32_t i = 0; i < SAVE_FOLDER_VALUE_COUNT; ++i)
+    StoreLe32(b.data() + 4 * i, static_cast<uint32_t>(file.values[i]));
   *out = std::move(b);
   return FORMAT_OK;
 }

@@ -6,8 +6,14 @@
 
 #include "core/byte_reader.h"
 #include "core/hash.h"
+#include "script/command_table.h"
 
 namespace orv {
+
+// The argument block's limits, as the command table states them.
+static_assert(MAX_DESCRIPTORS_PER_INSTRUCTION == static_cast<uint32_t>(MAX_INSTRUCTION_ARGUMENTS));
+static_assert(ARGUMENT_NUMBER_LIMIT == static_cast<uint32_t>(MAX_ARGUMENT_NUMBERS));
+
 namespace {
 
 int Damaged(const char** reason, const char* text) { return FormatFailure(reason, FORMAT_DAMAGED, text); }
@@ -126,8 +132,7 @@ int BuildScriptList(const ScriptListFile& file, std::vector<uint8_t>* out, const
 
 // ---- ovt%05d.obn -------------------------------------------------------------
 
-int ParseScriptFile(const uint8_t* bytes, uint64_t size, const ScriptKey& key, ScriptFile* out,
-                    const char** reason) {
+int ParseScriptFile(const uint8_t* bytes, uint64_t size, const ScriptKey& key, ScriptFile* out, const char** reason) {
   ByteReader r(bytes, size);
   ScriptFile f;
   uint32_t count, instructionLength, argumentLength, expressionLength, lineLength;
@@ -210,8 +215,7 @@ int BuildScriptFile(const ScriptFile& file, const ScriptKey& key, std::vector<ui
       lineLength > UINT32_MAX)
     return Refused(reason, "a section longer than 4 GiB - 1");
 
-  std::vector<uint8_t> b(SCRIPT_FILE_HEADER_SIZE + instructionLength + argumentLength + expressionLength +
-                         lineLength);
+  std::vector<uint8_t> b(SCRIPT_FILE_HEADER_SIZE + instructionLength + argumentLength + expressionLength + lineLength);
   uint8_t* p = b.data();
   std::memcpy(p, file.kindTag, 4);
   StoreLe32(p + 4, file.version);
@@ -250,8 +254,7 @@ int BuildScriptFile(const ScriptFile& file, const ScriptKey& key, std::vector<ui
   XorWithScriptKey(section, expressionLength, key);
 
   section += expressionLength;
-  for (uint64_t i = 0; i < count; ++i)
-    StoreLe32(section + i * SCRIPT_LINE_SIZE, static_cast<uint32_t>(file.lines[i]));
+  for (uint64_t i = 0; i < count; ++i) StoreLe32(section + i * SCRIPT_LINE_SIZE, static_cast<uint32_t>(file.lines[i]));
   XorWithScriptKey(section, lineLength, key);
 
   *out = std::move(b);

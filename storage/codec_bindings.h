@@ -67,7 +67,7 @@ struct CodecBindings {
 // records, packed memory slots, save image records, pack entries.
 inline constexpr uint8_t kCompressionSwitches[4] = {1, 0, 0, 0};
 inline constexpr bool AnyCompressionSwitch() {
-  return kCompressionSwitches[0] || kCompressionSwitches[1] || kCompressionSwitches[2] || kCompressionSwitches[3];
+  return (kCompressionSwitches[0] | kCompressionSwitches[1] | kCompressionSwitches[2] | kCompressionSwitches[3]) != 0;
 }
 
 struct CodecState {

@@ -119,7 +119,8 @@ int ReadHandover(FileLocator& loc, std::string_view name) {
 void CurrentSourceOrder(uint8_t order[4]) {
   const CoreState& c = Engine().core;
   const StorageState& s = Engine().storage;
-  bool looseFirst = !c.AppendedData && ((!c.ReleaseLayout && s.LooseFirstDev) || (c.ReleaseLayout && s.LooseFirstRelease));
+  bool looseFirst =
+      !c.AppendedData && ((!c.ReleaseLayout && s.LooseFirstDev) || (c.ReleaseLayout && s.LooseFirstRelease));
   order[0] = SEARCH_PRELOAD;
   order[1] = SEARCH_HANDOVER;
   order[2] = looseFirst ? SEARCH_LOOSE : SEARCH_PACK;

@@ -116,8 +116,8 @@ int IndexArchive(int32_t n, std::unordered_map<std::string_view, uint32_t>* byNa
     s.indexNames += lower;  // capacity reserved: views into it stay valid
     std::string_view key(s.indexNames.data() + offset, lower.size());
     uint32_t element = static_cast<uint32_t>(s.index.size());
-    s.index.push_back(PackIndexEntry{e.nameHash, n, e.lengthBytePosition, offset,
-                                     static_cast<uint16_t>(lower.size()), e.kind, false});
+    s.index.push_back(PackIndexEntry{e.nameHash, n, e.lengthBytePosition, offset, static_cast<uint16_t>(lower.size()),
+                                     e.kind, false});
     auto [it, inserted] = byName->emplace(key, element);
     if (!inserted) {
       if (!rec.isUpdate) {
@@ -252,8 +252,7 @@ int ReadPackEntry(FileLocator& loc, std::string_view name) {
       !ReadArchive(f, loc.archiveNumber, static_cast<uint64_t>(loc.entryPosition), raw, sizeof raw))
     return damaged();
   PackEntryFields e = ParsePackEntryFields(raw);
-  if (e.compression != PACK_STORED && e.compression != PACK_ZLIB)
-    return ReportError(901040, true, {archivePath}), -3;
+  if (e.compression != PACK_STORED && e.compression != PACK_ZLIB) return ReportError(901040, true, {archivePath}), -3;
   // Every size is bounded by what the archive holds. zlib expands a byte into
   // at most 1032, so a compressed entry that claims more cannot be intact; it
   // is refused before its claim is allocated (a few damaged bytes must not
@@ -280,9 +279,8 @@ int ReadPackEntry(FileLocator& loc, std::string_view name) {
   if (e.compression == PACK_STORED) {
     if (!ReadArchive(f, loc.archiveNumber, e.dataOffset, out.data(), out.size())) return damaged();
     if (MurmurHash2(out.data(), out.size()) != e.checkValue) {
-      if (!readRecord() ||
-          VerifyOrRepairBytes(out.data(), out.size(), e.checkValue, record.data(), record.size()) ==
-              RepairResult::Damaged)
+      if (!readRecord() || VerifyOrRepairBytes(out.data(), out.size(), e.checkValue, record.data(), record.size()) ==
+                               RepairResult::Damaged)
         return damaged();
     }
     loc.data = std::move(out);

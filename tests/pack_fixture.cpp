@@ -94,8 +94,7 @@ PackImage BuildPackImage(const std::vector<PackFixtureEntry>& entries, uint32_t 
 
     AppendPackDirEntry(d, &directory);
     data += s;
-    std::vector<uint8_t> record =
-        BuildRepairRecord(reinterpret_cast<const uint8_t*>(s.data()), s.size(), e.repair);
+    std::vector<uint8_t> record = BuildRepairRecord(reinterpret_cast<const uint8_t*>(s.data()), s.size(), e.repair);
     data.append(record.begin(), record.end());
   }
 

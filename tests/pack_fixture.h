@@ -2,9 +2,6 @@
 // stored or zlib-compressed, with or without repair records, any kind byte,
 // and setters that damage a built image in the ways archives get damaged.
 // Also a game folder that a test makes current and points the engine at.
-//
-// The test build compiles only *_test.cpp and test_support.cpp, so exactly
-// one translation unit per program includes pack_fixture.cpp.
 #pragma once
 
 #include <cstdint>

@@ -23,7 +23,6 @@
 #include "tests/test_support.h"
 
 // The test build compiles only *_test.cpp files; the fixture is built here.
-#include "tests/pack_fixture.cpp"
 
 namespace orv {
 namespace {
@@ -193,6 +192,39 @@ TEST_F(PackTest, HundredArchivesMountAndTheHundredFirstIsRefused) {
   EXPECT_NE(Reports().LastText.find("100"), std::string::npos);
 }
 
+// A faulty update archive is left out with a warning; the title goes on
+// with what the other archives hold.
+TEST_F(PackTest, RefusedUpdateArchivesAreLeftOutWithAWarning) {
+  struct Row {
+    const char* label;
+    int baseArchives;
+    uint32_t updateVersion;
+    int32_t report;
+  } rows[] = {
+      {"update of version 233", 1, 233, 104120},
+      {"update as the 101st archive", 100, PACK_FORMAT_VERSION, 104130},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    test::TempFolder folder;
+    test::ScopedGameFolder game(folder.path());
+    char name[32];
+    for (int i = 0; i < row.baseArchives; ++i) {
+      snprintf(name, sizeof name, "a%03d.opf", i);
+      test::WriteFileAt(folder.path(), name,
+                        test::BuildPackImage({Stored("f" + std::to_string(i) + ".bin", "x")}).bytes);
+    }
+    test::WriteFileAt(folder.path(), "pac/base.opf", test::BuildPackImage({Stored("ovbin\\ovc.obn", "base")}).bytes);
+    if (row.baseArchives == 100) std::filesystem::remove(folder.path() + "a099.opf");  // base.opf is the 100th
+    test::WriteFileAt(folder.path(), "pac/update1.opf",
+                      test::BuildPackImage({Stored("ovbin\\ovc.obn", "update")}, row.updateVersion).bytes);
+    ASSERT_EQ(MountPackArchives(), 0);
+    EXPECT_EQ(Reports().LastNumber, row.report);
+    EXPECT_FALSE(Engine().core.FatalReported);
+    EXPECT_EQ(Load("ovbin\\ovc.obn"), "base");
+  }
+}
+
 TEST_F(PackTest, TooManyEntriesInTotalAreRefused) {
   PackImage image = test::BuildPackImage({Stored("a.bin", "a")});
   image.SetEntryCount(PACK_MAX_FILES + 1);
@@ -302,16 +334,17 @@ TEST_F(PackTest, OneDamagedBlockIsRepairedOnEveryRead) {
     const char* label;
     bool compressed;
     Where where;
-  } rows[] = {{"stored, first block", false, kFirst},    {"stored, middle block", false, kMiddle},
-              {"stored, short last block", false, kLast}, {"compressed, first block", true, kFirst},
+  } rows[] = {{"stored, first block", false, kFirst},      {"stored, middle block", false, kMiddle},
+              {"stored, short last block", false, kLast},  {"compressed, first block", true, kFirst},
               {"compressed, middle block", true, kMiddle}, {"compressed, short last block", true, kLast}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     test::TempFolder folder;
     test::ScopedGameFolder game(folder.path());
     const std::string& original = row.compressed ? text : stored;
-    PackImage image = test::BuildPackImage(
-        {row.compressed ? Compressed("ev\\e01.png", original) : Stored("ev\\e01.png", original), Stored("ok.bin", "ok")});
+    PackImage image =
+        test::BuildPackImage({row.compressed ? Compressed("ev\\e01.png", original) : Stored("ev\\e01.png", original),
+                              Stored("ok.bin", "ok")});
     const uint64_t size = image.places[0].storedSize;
     ASSERT_GE(size, 3 * PACK_BLOCK_SIZE);
     ASSERT_NE(size % PACK_BLOCK_SIZE, 0u) << "the last block must be short";
@@ -407,8 +440,8 @@ TEST_F(PackTest, DamageBeyondRepairAndBadFieldsAreRefused) {
       {"compression code 255", true, true, [](PackImage* p) { p->SetCompression(0, 255); }, -3, 901040},
       {"stored size differs from original size", false, true,
        [](PackImage* p) { p->SetStoredSize(0, static_cast<uint32_t>(p->places[0].storedSize - 1)); }, -2, 104100},
-      {"data offset past the end", false, true,
-       [](PackImage* p) { p->SetDataOffset(0, p->bytes.size() - 100); }, -2, 104100},
+      {"data offset past the end", false, true, [](PackImage* p) { p->SetDataOffset(0, p->bytes.size() - 100); }, -2,
+       104100},
       {"data offset far beyond the archive", true, true,
        [](PackImage* p) { p->SetDataOffset(0, 0xFFFFFFFFFFFFFFF0ull); }, -2, 104100},
       {"compressed, original size larger than the data expands to", true, true,
@@ -429,7 +462,8 @@ TEST_F(PackTest, DamageBeyondRepairAndBadFieldsAreRefused) {
     test::TempFolder folder;
     test::ScopedGameFolder game(folder.path());
     const std::string& original = row.compressed ? text : stored;
-    test::PackFixtureEntry victim = row.compressed ? Compressed("ev\\bad.png", original) : Stored("ev\\bad.png", original);
+    test::PackFixtureEntry victim =
+        row.compressed ? Compressed("ev\\bad.png", original) : Stored("ev\\bad.png", original);
     victim.repair = row.repair;
     PackImage image = test::BuildPackImage({victim, Stored("ok.bin", "still fine")});
     ASSERT_GE(image.places[0].storedSize, 3 * PACK_BLOCK_SIZE);
@@ -481,8 +515,7 @@ std::vector<std::pair<std::string, std::string>> PackSeeds() {
   plain.repair = false;
   return {
       {"stored.opf", test::BuildPackImage({Stored("ovbin\\ovcfg.obn", test::TextBytes(300, 1)),
-                                           Stored("cg\\bg01.png", test::NoiseBytes(200, 2), 2),
-                                           Stored("a", "x", 0xAB)})
+                                           Stored("cg\\bg01.png", test::NoiseBytes(200, 2), 2), Stored("a", "x", 0xAB)})
                          .bytes},
       {"compressed.opf",
        test::BuildPackImage({Compressed("ovbin\\ovt.obn", test::TextBytes(3000, 3)), Compressed("one.bin", "1"), plain})
@@ -496,9 +529,13 @@ std::vector<std::pair<std::string, std::string>> PackSeeds() {
 std::vector<std::pair<std::string, std::string>> HandoverSeeds() {
   return {
       {"three.bin", test::Le32Bytes(3) + test::HandoverRecordBytes("ovbin\\ovc.obn", test::TextBytes(200, 9)) +
-                        test::HandoverRecordBytes("ovbin\\ovt.obn", test::NoiseBytes(64, 10)) + test::HandoverRecordBytes("empty.txt", "")},
+                        test::HandoverRecordBytes("ovbin\\ovt.obn", test::NoiseBytes(64, 10)) +
+                        test::HandoverRecordBytes("empty.txt", "")},
       {"one.bin", test::Le32Bytes(1) + test::HandoverRecordBytes("cg\\bg01.png", "png")},
       {"none.bin", test::Le32Bytes(0)},
+      // Names ending in a lone lead byte are found by their own bytes.
+      {"lone_lead_byte.bin", test::Le32Bytes(2) + test::HandoverRecordBytes("ovbin\\ovt.ob\xee", "x") +
+                                 test::HandoverRecordBytes("A\x81", "")},
   };
 }
 

@@ -36,7 +36,10 @@ TEST(NormalizeResourceName, PathRules) {
       {"bg 01/x y", "bg 01\\x y"},
       // A trail byte is never a separator and never lower-cased.
       {"\x83\x5c/X", "\x83\x5c\\x"},
-      {"\x83\x41" "B", "\x83\x41" "b"},
+      {"\x83\x41"
+       "B",
+       "\x83\x41"
+       "b"},
       {"\x83\x5c\\..\\c", "c"},
   };
   for (const Row& row : rows) EXPECT_EQ(NormalizeResourceName(row.in), row.out) << '"' << row.in << '"';
@@ -82,12 +85,10 @@ TEST_F(ResolveTest, ExtensionOrderComesBeforeSourceOrder) {
     const char* expected;  // resolved name, or null: not found
     int8_t state;
   } rows[] = {
-      {{1, 2, 3, 4, 5, 6}, "ev\\x.png", LOCATED_PACK},
-      {{2, 1}, "ev\\x.bmp", LOCATED_LOOSE},
+      {{1, 2, 3, 4, 5, 6}, "ev\\x.png", LOCATED_PACK}, {{2, 1}, "ev\\x.bmp", LOCATED_LOOSE},
       {{3, 4, 5, 6, 1, 2}, "ev\\x.png", LOCATED_PACK},  // the missing ones are tried first
-      {{0, 9, 7, 255, 2}, "ev\\x.bmp", LOCATED_LOOSE},   // unknown codes are skipped
-      {{0, 0, 0, 0, 0, 0, 0}, nullptr, LOCATED_NONE},
-      {{3, 4}, nullptr, LOCATED_NONE},
+      {{0, 9, 7, 255, 2}, "ev\\x.bmp", LOCATED_LOOSE},  // unknown codes are skipped
+      {{0, 0, 0, 0, 0, 0, 0}, nullptr, LOCATED_NONE},  {{3, 4}, nullptr, LOCATED_NONE},
   };
   for (const Row& row : rows) {
     for (uint8_t looseFirst : {0, 1}) {

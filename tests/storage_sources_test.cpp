@@ -45,8 +45,8 @@ class SourcesTest : public ::testing::Test {
   void Handover(const std::vector<std::pair<std::string, std::string>>& records) const {
     std::string block;
     for (const auto& [name, bytes] : records) block += test::HandoverRecordBytes(name, bytes);
-    ASSERT_EQ(BuildHandoverList(std::vector<uint8_t>(block.begin(), block.end()), static_cast<uint32_t>(records.size())),
-              0);
+    ASSERT_EQ(
+        BuildHandoverList(std::vector<uint8_t>(block.begin(), block.end()), static_cast<uint32_t>(records.size())), 0);
   }
 
   test::TempFolder dir_;
@@ -104,13 +104,14 @@ TEST_F(SourcesTest, SourceOrderUnderEveryFlagCombination) {
 
     uint8_t order[4];
     CurrentSourceOrder(order);
-    const std::vector<uint8_t> expected = row.looseFirst ? std::vector<uint8_t>{0, 1, 3, 2} : std::vector<uint8_t>{0, 1, 2, 3};
+    const std::vector<uint8_t> expected =
+        row.looseFirst ? std::vector<uint8_t>{0, 1, 3, 2} : std::vector<uint8_t>{0, 1, 2, 3};
     EXPECT_EQ(std::vector<uint8_t>(order, order + 4), expected);
 
     FileLocator loc;
     EXPECT_EQ(LocateFile(loc, "both.bin", false), row.looseFirst ? LOCATED_LOOSE : LOCATED_PACK);
     EXPECT_EQ(Load("both.bin"), row.looseFirst ? "loose" : "packed");
-    EXPECT_EQ(Load("all.bin"), "all: pre");          // the preload cache wins over every source
+    EXPECT_EQ(Load("all.bin"), "all: pre");           // the preload cache wins over every source
     EXPECT_EQ(Load("three.bin"), "three: handover");  // then the hand-over list
     EXPECT_EQ(Load("pack-only.bin"), "pack only");
     EXPECT_EQ(Load("loose-only.bin"), "loose only");
@@ -254,10 +255,10 @@ TEST_F(SourcesTest, DamagedHandoverBlocksAreRefused) {
       {"name without its NUL", test::Le32Bytes(5) + "a.txt" + test::Le32Bytes(0), 1, -1, 0},
       {"NUL inside the name", test::Le32Bytes(6) + std::string("a\0txt\0", 6) + test::Le32Bytes(0), 1, -1, 0},
       {"name length beyond the block", test::Le32Bytes(0xFFFFFFFF) + "a.txt", 1, -1, 0},
-      {"size beyond the block", test::Le32Bytes(6) + std::string("a.txt\0", 6) + test::Le32Bytes(100) + "short", 1,
+      {"size beyond the block", test::Le32Bytes(6) + std::string("a.txt\0", 6) + test::Le32Bytes(100) + "short", 1, -1,
+       0},
+      {"size above the engine's limit", test::Le32Bytes(6) + std::string("a.txt\0", 6) + test::Le32Bytes(0x80000000), 1,
        -1, 0},
-      {"size above the engine's limit", test::Le32Bytes(6) + std::string("a.txt\0", 6) + test::Le32Bytes(0x80000000),
-       1, -1, 0},
       {"empty block, no records", "", 0, 0, 0},
   };
   for (const Row& row : rows) {
@@ -294,8 +295,8 @@ TEST_F(SourcesTest, ArchiveAppendedToTheProgram) {
     test::ScopedGameFolder game(folder.path());
     const std::string program = folder.path() + "game";
     std::filesystem::copy_file(test::ProgramPath("orvane"), program);
-    const std::string archive = test::WriteFileAt(
-        folder.path(), "build/appended.pak", test::BuildPackImage({Stored("ovbin\\ovc.obn", "appended")}).bytes);
+    const std::string archive = test::WriteFileAt(folder.path(), "build/appended.pak",
+                                                  test::BuildPackImage({Stored("ovbin\\ovc.obn", "appended")}).bytes);
     // A loose copy and an archive beside the program: both ignored while the
     // appended archive is in force.
     test::WriteFileAt(folder.path(), "ovbin/ovc.obn", "loose");

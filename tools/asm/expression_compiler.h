@@ -54,38 +54,38 @@
 
 namespace orv::assembler {
 
-// Expression opcodes (ORDER: as the engine's opcode table names them).
+// Expression opcodes: the first byte of each record.
 enum ExprOpcode : uint8_t {
-  EXPR_INT8 = 'B',          // int8 literal
-  EXPR_INT16 = 'W',         // int16 literal
-  EXPR_INT32 = 'I',         // int32 literal
-  EXPR_INT64 = 'L',         // int64 literal
-  EXPR_REAL = 'F',          // double literal
-  EXPR_TEXT = 'M',          // delimiter byte, characters, delimiter
-  EXPR_READ = 'H',          // prefix byte, u16 variable: element 0
-  EXPR_ELEMENT = 'V',       // prefix byte, u16 variable: opens an element
-  EXPR_ELEMENT_END = ')',   // closes the innermost element reference
-  EXPR_TARGET = 'v',        // prefix byte, u16 variable: whole-variable target
-  EXPR_NEGATE = 'R',        //
-  EXPR_TO_TEXT = 's',       //
-  EXPR_TO_NUMBER = 'i',     //
-  EXPR_ADD = '+',           // also appends texts
-  EXPR_SUB = '-',           //
-  EXPR_MUL = '*',           //
-  EXPR_DIV = '/',           //
-  EXPR_MOD = '%',           //
-  EXPR_EQ = '=',            // also compares texts
-  EXPR_NE = '!',            // also compares texts
-  EXPR_GT = '>',            //
-  EXPR_LT = '<',            //
-  EXPR_GE = 'Z',            //
-  EXPR_LE = 'S',            //
-  EXPR_BIT_AND = 'A',       //
-  EXPR_BIT_OR = 'O',        //
-  EXPR_BIT_XOR = '^',       //
-  EXPR_LOGIC_AND = '&',     //
-  EXPR_LOGIC_OR = '|',      //
-  EXPR_NOP = ',',           // does nothing
+  EXPR_INT8 = 'B',         // int8 literal
+  EXPR_INT16 = 'W',        // int16 literal
+  EXPR_INT32 = 'I',        // int32 literal
+  EXPR_INT64 = 'L',        // int64 literal
+  EXPR_REAL = 'F',         // double literal
+  EXPR_TEXT = 'M',         // delimiter byte, characters, delimiter
+  EXPR_READ = 'H',         // prefix byte, u16 variable: element 0
+  EXPR_ELEMENT = 'V',      // prefix byte, u16 variable: opens an element
+  EXPR_ELEMENT_END = ')',  // closes the innermost element reference
+  EXPR_TARGET = 'v',       // prefix byte, u16 variable: whole-variable target
+  EXPR_NEGATE = 'R',       //
+  EXPR_TO_TEXT = 's',      //
+  EXPR_TO_NUMBER = 'i',    //
+  EXPR_ADD = '+',          // also appends texts
+  EXPR_SUB = '-',          //
+  EXPR_MUL = '*',          //
+  EXPR_DIV = '/',          //
+  EXPR_MOD = '%',          //
+  EXPR_EQ = '=',           // also compares texts
+  EXPR_NE = '!',           // also compares texts
+  EXPR_GT = '>',           //
+  EXPR_LT = '<',           //
+  EXPR_GE = 'Z',           //
+  EXPR_LE = 'S',           //
+  EXPR_BIT_AND = 'A',      //
+  EXPR_BIT_OR = 'O',       //
+  EXPR_BIT_XOR = '^',      //
+  EXPR_LOGIC_AND = '&',    //
+  EXPR_LOGIC_OR = '|',     //
+  EXPR_NOP = ',',          // does nothing
 };
 
 // Prefix byte of H, V and v.
@@ -98,7 +98,7 @@ enum ExprPrefix : uint8_t {
 enum class ValueType : uint8_t { Unknown = 0, Integer = 1, Real = 2, Text = 3 };
 
 struct VariableInfo {
-  uint16_t number = 0;     // 0-999 system variables, 1000 and up user variables
+  uint16_t number = 0;  // 0-999 system variables, 1000 and up user variables
   ValueType type = ValueType::Unknown;
   uint8_t dimensions = 0;  // 1-8; 0 leaves index counts unchecked
 };

@@ -84,16 +84,16 @@ const BinaryOperator* FindBinarySpelling(std::string_view spelling) {
   return nullptr;
 }
 
+bool ReadsThroughReference(uint16_t number) {
+  return number == 50      // integer element
+         || number == 51   // real element
+         || number == 52   // text element
+         || number == 70;  // type of the variable
+}
+
 bool IndexCountFits(const VariableInfo& info, size_t count) {
-  switch (info.number) {
-    case 50:  // integer through a reference number
-    case 51:  // real through a reference number
-    case 52:  // text through a reference number
-    case 70:  // type of the variable a reference number names
-      return count == 1 || count == 2;
-    default:
-      return info.dimensions == 0 || count == info.dimensions;
-  }
+  if (ReadsThroughReference(info.number)) return count == 1 || count == 2;
+  return info.dimensions == 0 || count == info.dimensions;
 }
 
 }  // namespace orv::assembler::syntax

@@ -52,8 +52,10 @@ inline constexpr int kPrimaryLevel = 11;  // literals, references, calls, ( )
 const BinaryOperator* FindBinaryOpcode(uint8_t opcode);
 const BinaryOperator* FindBinarySpelling(std::string_view spelling);
 
-// System variables that read through a reference number take one or two
-// indices of their own form; every other variable takes one per dimension.
+// System variables that read through a reference number (50-52, 70) take
+// one or two indices of their own form; every other variable takes one per
+// dimension.
+bool ReadsThroughReference(uint16_t number);
 bool IndexCountFits(const VariableInfo& info, size_t count);
 
 }  // namespace orv::assembler::syntax
