@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "core/byte_reader.h"
 #include "core/engine_state.h"
@@ -84,8 +83,61 @@ int SearchArchives() {
   return 0;
 }
 
+// Finds names twice over all archives: an open-addressing table of index
+// element numbers keyed by our own hash of the lower-cased name (never the
+// archive's stored hash, which a damaged archive could make all equal).
+class NameTable {
+ public:
+  explicit NameTable(uint64_t count) {
+    uint64_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    slots_.assign(capacity, 0);
+  }
+  // The element already holding name, or -1 after recording element for it.
+  int64_t FindOrAdd(std::string_view name, uint32_t element, const StorageState& s) {
+    uint64_t* slot = Find(name, s);
+    if (*slot != 0) return static_cast<int64_t>((*slot & 0xFFFFFFFFu) - 1);
+    *slot = (uint64_t{MurmurHash2(name)} << 32) | (element + 1);
+    return -1;
+  }
+  void Replace(std::string_view name, uint32_t element, const StorageState& s) {
+    uint64_t* slot = Find(name, s);
+    *slot = (*slot & ~uint64_t{0xFFFFFFFFu}) | (element + 1);
+  }
+
+ private:
+  // The slot holding name, or the empty slot where it belongs. A slot keeps
+  // the name's hash beside its element so most probes never touch the names.
+  uint64_t* Find(std::string_view name, const StorageState& s) {
+    uint32_t h = MurmurHash2(name);
+    uint64_t mask = slots_.size() - 1;
+    for (uint64_t i = h & mask;; i = (i + 1) & mask) {
+      uint64_t held = slots_[i];
+      if (held == 0) return &slots_[i];
+      if (static_cast<uint32_t>(held >> 32) != h) continue;
+      const PackIndexEntry& e = s.index[(held & 0xFFFFFFFFu) - 1];
+      if (std::string_view(s.indexNames.data() + e.nameOffset, e.nameLength) == name) return &slots_[i];
+    }
+  }
+
+  std::vector<uint64_t> slots_;
+};
+
+// Sorts (hash << 32 | element) keys by hash, keeping element order among
+// equal hashes: two stable counting passes over 16 bits each.
+void SortKeysByHash(std::vector<uint64_t>* keys) {
+  std::vector<uint64_t> other(keys->size());
+  for (int shift = 32; shift < 64; shift += 16) {
+    std::vector<uint32_t> count(65537, 0);
+    for (uint64_t k : *keys) ++count[((k >> shift) & 0xFFFF) + 1];
+    for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+    for (uint64_t k : *keys) other[count[(k >> shift) & 0xFFFF]++] = k;
+    keys->swap(other);
+  }
+}
+
 // Reads archive n's directory into the index.
-int IndexArchive(int32_t n, std::unordered_map<std::string_view, uint32_t>* byName) {
+int IndexArchive(int32_t n, NameTable* names) {
   StorageState& s = S();
   const PackArchiveRecord& rec = s.archives[n];
   platform::File f;
@@ -108,29 +160,38 @@ int IndexArchive(int32_t n, std::unordered_map<std::string_view, uint32_t>* byNa
   }
   if (!ReadArchive(f, n, PACK_HEADER_SIZE, dir.data(), dir.size())) return ReportError(104120, true, {rec.path});
 
-  int failure = 0;
-  int r = WalkPackDirectory(dir.data(), dir.size(), h.entryCount, [&](const PackDirEntry& e) {
-    std::string lower = AsciiLowerCp932(e.name);
-    if (lower == "ovbin\\ovcfg.obn") Engine().core.ReleaseLayout = true;
+  // Names are decoded and lower-cased straight into the index's name pool.
+  uint64_t pos = 0;
+  for (uint32_t i = 0; i < h.entryCount; ++i) {
+    uint64_t start = pos;
+    if (dir.size() - pos < PACK_ENTRY_FIXED_SIZE) return ReportError(104120, true, {rec.path});
+    const uint8_t* e = dir.data() + pos;
+    uint32_t hash = LoadLe32(e);
+    uint8_t length = DecodeNameLength(e[4]);
+    if (dir.size() - pos < PACK_ENTRY_FIXED_SIZE + uint64_t{length}) return ReportError(104120, true, {rec.path});
     uint32_t offset = static_cast<uint32_t>(s.indexNames.size());
-    s.indexNames += lower;  // capacity reserved: views into it stay valid
-    std::string_view key(s.indexNames.data() + offset, lower.size());
+    s.indexNames.resize(offset + length);  // capacity reserved: no reallocation
+    char* name = s.indexNames.data() + offset;
+    for (uint8_t k = 0; k < length; ++k) name[k] = static_cast<char>(DecodeNameByte(e[5 + k]));
+    AsciiLowerCp932(name, length);
+    std::string_view lower(name, length);
+    if (lower == "ovbin\\ovcfg.obn") Engine().core.ReleaseLayout = true;
+    uint8_t kind = e[5 + length];
+    pos += PACK_ENTRY_FIXED_SIZE + length;
+
     uint32_t element = static_cast<uint32_t>(s.index.size());
-    s.index.push_back(PackIndexEntry{e.nameHash, n, e.lengthBytePosition, offset, static_cast<uint16_t>(lower.size()),
-                                     e.kind, false});
-    auto [it, inserted] = byName->emplace(key, element);
-    if (!inserted) {
+    s.index.push_back(PackIndexEntry{hash, n, PACK_HEADER_SIZE + start + 4, offset, length, kind, false});
+    int64_t earlier = names->FindOrAdd(lower, element, s);
+    if (earlier >= 0) {
       if (!rec.isUpdate) {
-        failure = ReportError(104150, true, {e.name});
-        return false;
+        std::string original(length, '\0');  // the name as the archive spells it
+        for (uint8_t k = 0; k < length; ++k) original[k] = static_cast<char>(DecodeNameByte(e[5 + k]));
+        return ReportError(104150, true, {original});
       }
-      s.index[it->second].retired = true;  // the update's copy wins
-      it->second = element;
+      s.index[earlier].retired = true;  // the update's copy wins
+      names->Replace(lower, element, s);
     }
-    return true;
-  });
-  if (failure) return -1;
-  if (r != 0) return ReportError(104120, true, {rec.path});
+  }
   return 0;
 }
 
@@ -203,15 +264,21 @@ int MountPackArchives() {
   } catch (const std::bad_alloc&) {
     return ReportError(100010, true);
   }
-  std::unordered_map<std::string_view, uint32_t> byName;
-  byName.reserve(s.totalEntries);
+  NameTable names(s.totalEntries);
   for (size_t n = 0; n < s.archives.size(); ++n)
-    if (IndexArchive(static_cast<int32_t>(n), &byName) != 0) return -1;
-  // Sorted by hash; equal hashes keep their registration order.
-  std::stable_sort(s.index.begin(), s.index.end(),
-                   [](const PackIndexEntry& a, const PackIndexEntry& b) { return a.hash < b.hash; });
+    if (IndexArchive(static_cast<int32_t>(n), &names) != 0) return -1;
+  // Sorted by hash; equal hashes keep their registration order. The sort
+  // runs over 8-byte keys (hash, element) and then moves the elements once.
+  std::vector<uint64_t> keys(s.index.size());
+  for (size_t i = 0; i < s.index.size(); ++i) keys[i] = (uint64_t{s.index[i].hash} << 32) | i;
+  SortKeysByHash(&keys);
+  std::vector<PackIndexEntry> sorted(s.index.size());
   s.indexHashes.resize(s.index.size());
-  for (size_t i = 0; i < s.index.size(); ++i) s.indexHashes[i] = s.index[i].hash;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    sorted[i] = s.index[static_cast<uint32_t>(keys[i])];
+    s.indexHashes[i] = sorted[i].hash;
+  }
+  s.index = std::move(sorted);
   s.mounted = true;
   return 0;
 }
