@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/files.h"
 #include "script/report.h"
+#include "storage/compiled_files.h"
 #include "storage/data_sources.h"
 
 namespace orv {
@@ -37,8 +38,7 @@ int ParseCompiledConfig(const uint8_t* bytes, uint64_t size, CompiledConfig* out
 
 std::vector<uint8_t> BuildCompiledConfig(const CompiledConfig& c) {
   std::vector<uint8_t> b(kConfigTitleOffset + c.title.size(), 0);
-  std::memcpy(b.data(), "OVCF", 4);
-  StoreLe32(b.data() + 4, 555);
+  StoreCompiledHeader(CompiledHeader{{'O', 'V', 'C', 'F'}, ENGINE_VERSION, 0, 0}, b.data());
   StoreLe32(b.data() + 16, static_cast<uint32_t>(c.width));
   StoreLe32(b.data() + 20, static_cast<uint32_t>(c.height));
   b[24] = c.showOnFirstFrame;

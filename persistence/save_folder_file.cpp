@@ -2,7 +2,7 @@
 #include "persistence/save_folder_file.h"
 
 #include "core/byte_reader.h"
-#include "script/compiled_files.h"
+#include "storage/compiled_files.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 // leaves in the game folder: up to 32 little-endian int32 values, of which
 // index 21 is the save-folder mode (0 "save\", 1 application data, 2
 // documents, 3 documents\My Games). Conventions as the compiled files
-// (script/compiled_files.h), except that every image parses: missing values
+// (storage/compiled_files.h), except that every image parses: missing values
 // and a cut-off last value read as 0, values past the 32nd are ignored.
 #pragma once
 

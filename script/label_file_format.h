@@ -1,7 +1,7 @@
 // The byte format of the label table "ovbin\ovl.obn": every label of every
 // script with its hash index. Shared by the engine's loader and the title
 // assembler; conventions of the parser and writer are in
-// script/compiled_files.h.
+// storage/compiled_files.h.
 //
 // Layout (little-endian):
 //   0     4 bytes kind tag          4  u32 version
@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/compiled_files.h"
+#include "storage/compiled_files.h"
 
 namespace orv {
 

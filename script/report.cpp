@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "platform/console.h"
 #include "platform/text.h"
+#include "storage/compiled_files.h"
 #include "storage/data_sources.h"
 
 namespace orv {
@@ -178,10 +179,9 @@ int ParseMessageFile(const uint8_t* bytes, uint64_t size, MessageTable* out) {
 }
 
 std::vector<uint8_t> BuildMessageFile(const MessageTable& messages) {
-  std::vector<uint8_t> b(16, 0);
-  std::memcpy(b.data(), "OVE0", 4);
-  StoreLe32(b.data() + 4, 555);
-  StoreLe32(b.data() + 8, static_cast<uint32_t>(messages.size()));
+  std::vector<uint8_t> b(COMPILED_HEADER_SIZE, 0);
+  StoreCompiledHeader(CompiledHeader{{'O', 'V', 'E', '0'}, ENGINE_VERSION, static_cast<uint32_t>(messages.size()), 0},
+                      b.data());
   for (const auto& [number, text] : messages) {
     uint8_t n[4];
     StoreLe32(n, static_cast<uint32_t>(number));

@@ -2,7 +2,7 @@
 // the script list "ovbin\ovt_list.obn" and the numbered script files
 // "ovbin\ovt%05d.obn", with the script key that scrambles the latter. Shared
 // by the engine's loaders and the title assembler; conventions of the parsers
-// and writers are in script/compiled_files.h.
+// and writers are in storage/compiled_files.h.
 //
 // ovt.obn: the common header; record count = the highest variable number V
 // (the variable table has V + 1 entries); kind word = an int32 that scripts
@@ -44,7 +44,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/compiled_files.h"
+#include "storage/compiled_files.h"
 
 namespace orv {
 

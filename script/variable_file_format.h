@@ -1,7 +1,7 @@
 // The byte format of the variable definitions "ovbin\ovv.obn": the initial
 // state of every global and script variable. Shared by the engine's loader and
 // the title assembler; conventions of the parser and writer are in
-// script/compiled_files.h.
+// storage/compiled_files.h.
 //
 // Layout (little-endian). Unlike the other compiled files, only the first 8
 // bytes of the common header are present:
@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/compiled_files.h"
+#include "storage/compiled_files.h"
 
 namespace orv {
 

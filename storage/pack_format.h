@@ -25,9 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/compiled_files.h"
+
 namespace orv {
 
-inline constexpr uint32_t PACK_FORMAT_VERSION = 555;
+inline constexpr uint32_t PACK_FORMAT_VERSION = ENGINE_VERSION;
 inline constexpr uint32_t PACK_OLDEST_VERSION = 234;
 inline constexpr uint32_t PACK_HEADER_SIZE = 32;
 inline constexpr uint32_t PACK_ENTRY_FIXED_SIZE = 27;

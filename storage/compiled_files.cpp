@@ -1,5 +1,5 @@
 // The common header of the compiled data files.
-#include "script/compiled_files.h"
+#include "storage/compiled_files.h"
 
 #include <cstring>
 
