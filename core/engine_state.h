@@ -6,6 +6,7 @@
 
 #include "core/core_state.h"
 #include "persistence/config.h"
+#include "script/script_state.h"
 #include "storage/codec_bindings.h"
 #include "storage/storage_state.h"
 
@@ -21,6 +22,7 @@ struct EngineState {
   CodecState codecs;
   StorageState storage;
   ConfigState config;
+  ScriptState script;
 };
 
 // The live block. It exists from program entry to exit.

@@ -82,6 +82,15 @@ bool ArgumentIs(const std::string& argument, const char* lowerSwitch) {
   return AsciiLowerCp932(argument) == lowerSwitch;
 }
 
+// The pack name-length table is a constant of the format; the script key
+// comes from the build's identifier unless --script-key names another.
+int BuildDecodingTables() {
+  EngineState& e = Engine();
+  e.script.Key = BuildScriptKey(e.core.options.scriptKeyGiven ? std::string_view(e.core.options.scriptKeyText)
+                                                              : DEFAULT_SCRIPT_IDENTIFIER);
+  return STEP_OK;
+}
+
 int HandleSettingsSwitch() {
   CoreState& c = Engine().core;
   if (!ArgumentIs(c.CommandArguments[1], "/ovcfg")) return STEP_OK;
@@ -231,7 +240,7 @@ const StartupStep kSteps[] = {
     {"processor primitives", StepFilledLater, nullptr, "core: processor primitives and worker threads"},
     {"system information", GatherSystemInformation, nullptr, nullptr},
     {"operating-system check", CheckOperatingSystem, nullptr, nullptr},
-    {"decoding tables", StepFilledLater, nullptr, "script: script key (the pack name table is constant)"},
+    {"decoding tables", BuildDecodingTables, nullptr, nullptr},
     {"settings program switch", HandleSettingsSwitch, nullptr, nullptr},
     {"notice switch", HandleNoticeSwitch, nullptr, nullptr},
     {"zlib codec", BindZlib, UnbindAllCodecs, nullptr},

@@ -40,6 +40,23 @@ TEST(StartupSteps, EveryStepIsNamedAndCallable) {
   EXPECT_EQ(position("timer bases"), count - 2);
 }
 
+TEST(StartupSteps, ScriptKeyFromTheBuildOrTheOption) {
+  size_t count = 0;
+  const StartupStep* steps = StartupSteps(&count);
+  const StartupStep* tables = nullptr;
+  for (size_t i = 0; i < count; ++i)
+    if (std::string(steps[i].name) == "decoding tables") tables = &steps[i];
+  ASSERT_NE(tables, nullptr);
+  ResetEngineState();
+  ASSERT_EQ(tables->init(), STEP_OK);
+  EXPECT_EQ(Engine().script.Key, (ScriptKey{0x0A, 0x95, 0x22, 0x2A}));  // CRC-32 of "orvane", high byte first
+  Engine().core.options.scriptKeyGiven = true;
+  Engine().core.options.scriptKeyText = "abc";
+  ASSERT_EQ(tables->init(), STEP_OK);
+  EXPECT_EQ(Engine().script.Key, (ScriptKey{0x35, 0x24, 0x41, 0xC2}));
+  ResetEngineState();
+}
+
 TEST(StartupSteps, OsVersionCodes) {
   struct Case {
     uint32_t build;
