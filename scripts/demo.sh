@@ -9,7 +9,10 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
 title=build/demo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/bin/orvane --game "$title"
+  # Ten seconds at the title's frame rate, then its last frame as a picture.
+  build/bin/orvane --game "$title" --max-frames 600 --screenshot build/demo.png
+  echo "last frame: build/demo.png"
 else
-  exec build/bin/orvane --game "$title" --headless --virtual-clock --max-frames 600 --screenshot build/demo.png
+  build/bin/orvane --game "$title" --headless --virtual-clock --max-frames 600 --screenshot build/demo.png
+  echo "last frame: build/demo.png"
 fi
