@@ -1,0 +1,465 @@
+// orvane-config: the settings program of a title. It shows and changes the
+// player's settings "ovcfg.dat" and the save-folder choice "ovsfs.dat" in the
+// game folder by name. The engine starts it with "/ovcfg" from the game
+// folder; there is no dialog, so that form prints the settings and how to
+// change them.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "persistence/config.h"
+#include "persistence/save_folder_file.h"
+#include "platform/file.h"
+#include "platform/files.h"
+
+namespace {
+
+enum class Store { kSettings, kSaveFolder };
+
+struct Choice {
+  const char* name = nullptr;
+  int32_t value = 0;
+  const char* meaning = nullptr;
+};
+
+// One named setting: the file and value index it lives at, the named values
+// it takes, the one that matches the engine's behaviour without the file, and
+// (for settings the engine reads as "zero or anything else") the choice every
+// unlisted value means.
+struct Setting {
+  const char* name;
+  Store store;
+  int index;
+  const char* subject;
+  int defaultChoice;
+  int otherValuesChoice;  // -1: an unlisted value leaves the engine default
+  Choice choices[4];
+};
+
+// The single table of names, indexes and values. Everything else (help,
+// show, set, the values of a new file) is derived from it. Indexes 1, 5, 11,
+// 15-21 and 23-31 of ovcfg.dat are not read by the engine and are kept as
+// they are.
+constexpr Setting kSettings[] = {
+    {"movie-method",
+     Store::kSettings,
+     0,
+     "how window movies are played",
+     0,
+     -1,
+     {{"directshow", 1, "window movies play through the DirectShow player"},
+      {"mci", 0, "window movies play through the MCI player"}}},
+    {"primitive-level2",
+     Store::kSettings,
+     2,
+     "whether the SSE processor routines may be used",
+     0,
+     -1,
+     {{"on", 1, "SSE routines are used when the processor has SSE"}, {"off", 0, "SSE routines are never used"}}},
+    {"primitive-level3",
+     Store::kSettings,
+     3,
+     "whether the SSE2 processor routines may be used",
+     0,
+     -1,
+     {{"on", 1, "SSE2 routines are used when the processor has SSE2"}, {"off", 0, "SSE2 routines are never used"}}},
+    {"worker-threads",
+     Store::kSettings,
+     4,
+     "how many worker threads share the drawing work",
+     0,
+     0,
+     {{"auto", 1, "one worker per processor, at most 4"}, {"one", 0, "a single worker thread"}}},
+    {"fullscreen-resolution",
+     Store::kSettings,
+     6,
+     "the display resolution in full screen",
+     0,
+     -1,
+     {{"change", 0, "full screen switches the display to a mode that fits the game screen"},
+      {"desktop", 1, "full screen keeps the desktop resolution and scales the picture"}}},
+    {"scale",
+     Store::kSettings,
+     7,
+     "how the picture fills the screen in full screen",
+     0,
+     -1,
+     {{"fit", 0, "the whole picture fits inside the screen, keeping its shape"},
+      {"fill", 1, "the picture covers the screen, keeping its shape; the edges are cut"},
+      {"stretch", 2, "the picture is stretched to the screen size"},
+      {"center", 3, "the picture is shown unscaled in the middle of the screen"}}},
+    {"drawing",
+     Store::kSettings,
+     8,
+     "the drawing method",
+     2,
+     -1,
+     {{"gpu-tex8", 0, "GPU drawing with eight texture-coordinate sets per vertex; bilinear CPU scaling"},
+      {"gpu-tex4", 1, "GPU drawing with four texture-coordinate sets per vertex; bilinear CPU scaling"},
+      {"cpu-bilinear", 2, "CPU drawing with bilinear scaling"},
+      {"cpu-nearest", 3, "CPU drawing with nearest-neighbour scaling"}}},
+    {"menu-option",
+     Store::kSettings,
+     9,
+     "an option of the window-menu handling",
+     0,
+     -1,
+     {{"off", 0, "the menu option is off"}, {"on", 1, "the menu option is on"}}},
+    {"script-value",
+     Store::kSettings,
+     10,
+     "a value the title's scripts read (system variable 121)",
+     0,
+     -1,
+     {{"0", 0, "scripts read 0"}, {"1", 1, "scripts read 1"}}},
+    {"hardware-vertex-processing",
+     Store::kSettings,
+     12,
+     "how the GPU device is created",
+     0,
+     -1,
+     {{"try", 0, "hardware vertex processing is tried first, then mixed, then software"},
+      {"skip", 1, "mixed vertex processing is tried first, then software"}}},
+    {"surface-depth",
+     Store::kSettings,
+     13,
+     "the colour depth of GPU surfaces",
+     0,
+     -1,
+     {{"32", 0, "32-bit surfaces (A8R8G8B8)"}, {"16", 1, "16-bit surfaces (A4R4G4B4)"}}},
+    {"gpu-option",
+     Store::kSettings,
+     14,
+     "a drawing option of the GPU sprite layers",
+     0,
+     -1,
+     {{"on", 1, "the GPU drawing option is on"}, {"off", 0, "the GPU drawing option is off"}}},
+    {"desktop-composition",
+     Store::kSettings,
+     22,
+     "the desktop compositor while the game runs",
+     0,
+     -1,
+     {{"keep", 0, "the desktop compositor is left as it is"},
+      {"off", 1, "the game switches desktop composition off when it starts"}}},
+    {"save-folder",
+     Store::kSaveFolder,
+     static_cast<int>(orv::SAVE_FOLDER_MODE_INDEX),
+     "where save files are written",
+     0,
+     -1,
+     {{"game", 0, "saves go to the folder \"save\" in the game folder"},
+      {"data", 1, "saves go to the user's data folder: PUBLISHER_SaveData/TITLE/save/"},
+      {"documents", 2, "saves go to the documents folder: PUBLISHER_SaveData/TITLE/save/"},
+      {"my-games", 3, "saves go to the documents folder: My Games/PUBLISHER_SaveData/TITLE/save/"}}},
+};
+
+constexpr const char* kSettingsName = "ovcfg.dat";
+constexpr const char* kSaveFolderName = "ovsfs.dat";
+constexpr int kValueCount = 32;
+static_assert(orv::SAVE_FOLDER_VALUE_COUNT == kValueCount);
+constexpr uint64_t kMaxFileSize = 1 << 20;  // the engine reads nothing larger
+
+int ChoiceCount(const Setting& s) {
+  int n = 0;
+  while (n < 4 && s.choices[n].name) ++n;
+  return n;
+}
+
+const Setting* FindSetting(std::string_view name) {
+  for (const Setting& s : kSettings)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+const Choice* FindChoice(const Setting& s, std::string_view name) {
+  for (int i = 0; i < ChoiceCount(s); ++i)
+    if (name == s.choices[i].name) return &s.choices[i];
+  return nullptr;
+}
+
+// The choice a stored value means, or null when the engine ignores it.
+const Choice* ChoiceOfValue(const Setting& s, int32_t value) {
+  for (int i = 0; i < ChoiceCount(s); ++i)
+    if (s.choices[i].value == value) return &s.choices[i];
+  return s.otherValuesChoice >= 0 ? &s.choices[s.otherValuesChoice] : nullptr;
+}
+
+std::string AllowedValues(const Setting& s) {
+  std::string text;
+  for (int i = 0; i < ChoiceCount(s); ++i) text += std::string(i ? "|" : "") + s.choices[i].name;
+  return text;
+}
+
+constexpr const char* kCommandUsage =
+    "usage: orvane-config [--game DIR] show                 every setting, its value and meaning\n"
+    "       orvane-config [--game DIR] set NAME=VALUE ...   change settings in ovcfg.dat\n"
+    "       orvane-config [--game DIR] save-folder MODE     choose the save folder (ovsfs.dat)\n"
+    "       orvane-config [--game DIR] reset                remove ovcfg.dat: every setting back to its default\n"
+    "       orvane-config /ovcfg                            what the game starts: show, in the current folder\n"
+    "       orvane-config --help | --version\n"
+    "  --game DIR   the game folder holding ovcfg.dat and ovsfs.dat (default: the current folder)\n";
+
+// The full help: the commands, then every setting and save-folder mode.
+std::string Usage() {
+  std::string u = std::string(kCommandUsage) + "\nsettings (NAME=VALUE; * marks the default):\n";
+  for (const Setting& s : kSettings) {
+    if (s.store != Store::kSettings) continue;
+    u += "  " + std::string(s.name) + ": " + s.subject + "\n";
+    for (int i = 0; i < ChoiceCount(s); ++i) {
+      std::string value = std::string(s.choices[i].name) + (i == s.defaultChoice ? "*" : "");
+      char line[256];
+      std::snprintf(line, sizeof line, "      %-14s %s\n", value.c_str(), s.choices[i].meaning);
+      u += line;
+    }
+  }
+  u += "\nsave-folder modes (* marks the default):\n";
+  for (const Setting& s : kSettings) {
+    if (s.store != Store::kSaveFolder) continue;
+    for (int i = 0; i < ChoiceCount(s); ++i) {
+      std::string value = std::string(s.choices[i].name) + (i == s.defaultChoice ? "*" : "");
+      char line[256];
+      std::snprintf(line, sizeof line, "      %-14s %s\n", value.c_str(), s.choices[i].meaning);
+      u += line;
+    }
+  }
+  u += "  PUBLISHER and TITLE are the identifiers built into the game; the user's data folder is\n"
+       "  $XDG_DATA_HOME (else ~/.local/share), the documents folder the XDG documents folder.\n";
+  return u;
+}
+
+int UsageError(const std::string& why) {
+  std::fprintf(stderr, "orvane-config: %s\n%s(orvane-config --help lists every setting and value)\n", why.c_str(),
+               kCommandUsage);
+  return 2;
+}
+
+int Failure(const std::string& why) {
+  std::fprintf(stderr, "orvane-config: %s\n", why.c_str());
+  return 1;
+}
+
+// One of the two value files of the game folder.
+struct ValueFile {
+  std::string path;  // the real path (an existing file of another letter case is used as it is)
+  bool exists = false;
+  int32_t values[kValueCount] = {};
+};
+
+// Reads the file the way the engine does: whole int32 values, the missing
+// ones 0. False (with a message) when it exists but cannot be read.
+bool LoadValueFile(const std::string& folder, Store store, ValueFile* out) {
+  const char* name = store == Store::kSettings ? kSettingsName : kSaveFolderName;
+  std::string real;
+  if (!orv::platform::ResolvePath(folder, name, &real) || !orv::platform::IsFile(real)) {
+    out->path = folder + name;
+    return true;
+  }
+  out->path = real;
+  std::vector<uint8_t> bytes;
+  if (!orv::platform::ReadWholeFile(real, &bytes, kMaxFileSize)) {
+    std::fprintf(stderr, "orvane-config: cannot read %s (unreadable, or larger than %llu bytes)\n", real.c_str(),
+                 static_cast<unsigned long long>(kMaxFileSize));
+    return false;
+  }
+  out->exists = true;
+  if (store == Store::kSettings) {
+    orv::ParseUserSettingsValues(bytes.data(), bytes.size(), out->values);
+  } else {
+    orv::SaveFolderFile parsed;
+    orv::ParseSaveFolderFile(bytes.data(), bytes.size(), &parsed);
+    for (int i = 0; i < kValueCount; ++i) out->values[i] = parsed.values[i];
+  }
+  return true;
+}
+
+// Writes bytes beside the target and renames them over it, so that a reader
+// sees either the old file or the whole new one.
+bool WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::random_device random;
+  std::string temp = orv::platform::FolderOf(path) + "." + std::filesystem::path(path).filename().string() + "." +
+                     std::to_string(random()) + ".tmp";
+  orv::platform::File file;
+  bool written = file.OpenWrite(temp) && file.WriteAt(0, bytes.data(), bytes.size());
+  file.Close();
+  std::error_code error;
+  if (written) std::filesystem::rename(temp, path, error);
+  if (!written || error) {
+    std::filesystem::remove(temp, error);
+    return false;
+  }
+  return true;
+}
+
+std::string ShowLine(const Setting& s, bool fileExists, int32_t value) {
+  std::string line = "  " + std::string(s.name) + " = ";
+  if (!fileExists) {
+    const Choice& c = s.choices[s.defaultChoice];
+    return line + c.name + " (no file): " + c.meaning + "\n";
+  }
+  const Choice* c = ChoiceOfValue(s, value);
+  if (!c) {
+    const Choice& keep = s.choices[s.defaultChoice];
+    return line + std::to_string(value) + " (not a known value; the game keeps " + keep.name + "): " + keep.meaning +
+           "\n";
+  }
+  bool isDefault = c == &s.choices[s.defaultChoice];
+  return line + c->name + (isDefault ? " (default)" : "") + ": " + c->meaning + "\n";
+}
+
+bool IsNamedIndex(Store store, int index) {
+  for (const Setting& s : kSettings)
+    if (s.store == store && s.index == index) return true;
+  return false;
+}
+
+int Show(const std::string& folder) {
+  ValueFile settings, saveFolder;
+  if (!LoadValueFile(folder, Store::kSettings, &settings) || !LoadValueFile(folder, Store::kSaveFolder, &saveFolder))
+    return 1;
+  std::string out = "settings file " + settings.path +
+                    (settings.exists ? "\n" : " does not exist: every setting has its built-in default\n");
+  for (const Setting& s : kSettings)
+    if (s.store == Store::kSettings) out += ShowLine(s, settings.exists, settings.values[s.index]);
+  if (settings.exists)
+    for (int i = 0; i < kValueCount; ++i)
+      if (!IsNamedIndex(Store::kSettings, i) && settings.values[i] != 0)
+        out += "  value " + std::to_string(i) + " = " + std::to_string(settings.values[i]) +
+               " (kept; the game does not read it)\n";
+  out += "save-folder file " + saveFolder.path +
+         (saveFolder.exists ? "\n" : " does not exist: saves go to the default folder\n");
+  for (const Setting& s : kSettings)
+    if (s.store == Store::kSaveFolder) out += ShowLine(s, saveFolder.exists, saveFolder.values[s.index]);
+  std::fputs(out.c_str(), stdout);
+  return 0;
+}
+
+// The values of a new settings file: each setting at its default, the rest 0.
+void DefaultValues(Store store, int32_t values[kValueCount]) {
+  for (int i = 0; i < kValueCount; ++i) values[i] = 0;
+  for (const Setting& s : kSettings)
+    if (s.store == store) values[s.index] = s.choices[s.defaultChoice].value;
+}
+
+int Set(const std::string& folder, const std::vector<std::string>& assignments) {
+  if (assignments.empty()) return UsageError("set needs at least one NAME=VALUE");
+  struct Change {
+    int index;
+    int32_t value;
+  };
+  std::vector<Change> changes;
+  for (const std::string& a : assignments) {
+    size_t equals = a.find('=');
+    std::string name = a.substr(0, equals);
+    const Setting* s = FindSetting(name);
+    if (!s || s->store != Store::kSettings) {
+      std::string names;
+      for (const Setting& t : kSettings)
+        if (t.store == Store::kSettings) names += std::string(names.empty() ? "" : ", ") + t.name;
+      if (s) return UsageError("\"" + name + "\" is chosen with: orvane-config save-folder MODE");
+      return UsageError("unknown setting \"" + name + "\"; the settings are: " + names);
+    }
+    if (equals == std::string::npos) return UsageError("\"" + a + "\" has no value; " + name + "=" + AllowedValues(*s));
+    std::string value = a.substr(equals + 1);
+    const Choice* c = FindChoice(*s, value);
+    if (!c) return UsageError("unknown value \"" + value + "\" for " + name + "; allowed: " + AllowedValues(*s));
+    changes.push_back({s->index, c->value});
+  }
+  ValueFile file;
+  if (!LoadValueFile(folder, Store::kSettings, &file)) return 1;
+  if (!file.exists) DefaultValues(Store::kSettings, file.values);
+  for (const Change& c : changes) file.values[c.index] = c.value;
+  if (!WriteAtomically(file.path, orv::BuildUserSettingsFile(file.values))) return Failure("cannot write " + file.path);
+  return 0;
+}
+
+int SetSaveFolder(const std::string& folder, const std::vector<std::string>& operands) {
+  const Setting& s = *FindSetting("save-folder");
+  if (operands.size() != 1) return UsageError("save-folder needs one MODE: " + AllowedValues(s));
+  const Choice* c = FindChoice(s, operands[0]);
+  if (!c) return UsageError("unknown save-folder mode \"" + operands[0] + "\"; allowed: " + AllowedValues(s));
+  ValueFile file;
+  if (!LoadValueFile(folder, Store::kSaveFolder, &file)) return 1;
+  orv::SaveFolderFile data;
+  for (int i = 0; i < kValueCount; ++i) data.values[i] = file.values[i];
+  data.values[s.index] = c->value;
+  std::vector<uint8_t> bytes;
+  orv::BuildSaveFolderFile(data, &bytes);
+  if (!WriteAtomically(file.path, bytes)) return Failure("cannot write " + file.path);
+  return 0;
+}
+
+int Reset(const std::string& folder) {
+  std::string real;
+  if (!orv::platform::ResolvePath(folder, kSettingsName, &real) || !orv::platform::IsFile(real)) {
+    std::printf("no settings file in %s: every setting already has its default\n", folder.c_str());
+    return 0;
+  }
+  std::error_code error;
+  if (!std::filesystem::remove(real, error) || error) return Failure("cannot remove " + real);
+  return 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("orvane-config %s\n", ORVANE_VERSION_TEXT);
+    return 0;
+  }
+  std::string folder = "./";
+  size_t next = 0;
+  if (next < args.size() && args[next] == "--game") {
+    if (next + 1 >= args.size()) return UsageError("--game needs a folder");
+    folder = args[next + 1];
+    if (folder.empty()) return UsageError("--game needs a folder");
+    if (folder.back() != '/') folder += '/';
+    next += 2;
+  }
+  if (next >= args.size()) return UsageError("no command");
+  std::string command = args[next];
+  std::vector<std::string> operands(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
+  bool known = EqualsNoCase(command, "/ovcfg") || command == "show" || command == "set" || command == "save-folder" ||
+               command == "reset";
+  if (!known) return UsageError("unknown command \"" + command + "\"");
+  if (!orv::platform::IsFolder(folder)) return Failure("no game folder " + folder);
+
+  if (EqualsNoCase(command, "/ovcfg")) {
+    if (!operands.empty()) return UsageError("/ovcfg takes no operands");
+    int result = Show(folder);
+    std::puts(
+        "\nThis settings program has no window. To change a setting, run in the game folder:\n"
+        "  orvane-config set NAME=VALUE ...      (orvane-config --help lists every name and value)\n"
+        "  orvane-config save-folder MODE\n"
+        "  orvane-config reset");
+    return result;
+  }
+  if (command == "show") {
+    if (!operands.empty()) return UsageError("show takes no operands");
+    return Show(folder);
+  }
+  if (command == "set") return Set(folder, operands);
+  if (command == "save-folder") return SetSaveFolder(folder, operands);
+  if (!operands.empty()) return UsageError("reset takes no operands");
+  return Reset(folder);
+}
