@@ -1,0 +1,253 @@
+// The orvane-asm command line: reading a title source folder, writing the
+// compiled files and the pack archive, disassembling, and --help.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "script/command_table.h"
+#include "storage/codec_bindings.h"
+#include "tools/asm/title_assembler.h"
+#include "tools/pack/pack_writer.h"
+
+namespace orv::assembler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadWhole(const fs::path& p, std::string* out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return false;
+  *out = s.str();
+  return true;
+}
+
+bool WriteWhole(const fs::path& p, const void* data, size_t size, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  if (out) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) {
+    *error = "cannot write " + p.string();
+    return false;
+  }
+  return true;
+}
+
+void Error(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) std::fprintf(stderr, "orvane-asm: %.*s\n", static_cast<int>(end - start), text.data() + start);
+    start = end + 1;
+  }
+}
+
+const CodecBindings& Zlib() {
+  static const CodecState state = [] {
+    CodecState s;
+    UnbindCodecs(&s);
+    BindZlibCodec(&s);
+    return s;
+  }();
+  return state.entries;
+}
+
+int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) {
+    *error = root.string() + " is not a folder";
+    return 1;
+  }
+  if (fs::exists(root / "title.cfg")) {
+    src->hasConfig = true;
+    if (!ReadWhole(root / "title.cfg", &src->config.text)) {
+      *error = "cannot read title.cfg";
+      return 1;
+    }
+  }
+  if (fs::exists(root / "globals.ovs")) {
+    src->hasGlobals = true;
+    if (!ReadWhole(root / "globals.ovs", &src->globals.text)) {
+      *error = "cannot read globals.ovs";
+      return 1;
+    }
+  }
+  fs::path scripts = root / "scripts";
+  if (fs::is_directory(scripts, ec)) {
+    for (const auto& e : fs::recursive_directory_iterator(scripts, ec)) {
+      if (!e.is_regular_file()) continue;
+      SourceFile f;
+      f.path = "scripts/" + fs::relative(e.path(), scripts).generic_string();
+      if (!ReadWhole(e.path(), &f.text)) {
+        *error = "cannot read " + f.path;
+        return 1;
+      }
+      src->scripts.push_back(std::move(f));
+    }
+  }
+  std::sort(src->scripts.begin(), src->scripts.end(),
+            [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
+  return 0;
+}
+
+int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, bool pack) {
+  TitleSources src;
+  std::string error;
+  if (ReadSources(srcDir, &src, &error) != 0) {
+    Error(error);
+    return 1;
+  }
+  CompileResult result;
+  if (CompileTitle(src, key, &result, &error) != 0) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& [name, bytes] : result.files)
+    if (!WriteWhole(outDir / name, bytes.data(), bytes.size(), &error)) {
+      Error(error);
+      return 1;
+    }
+  fs::path assets = srcDir / "assets";
+  std::error_code ec;
+  if (!pack) {
+    if (fs::is_directory(assets, ec)) {
+      fs::copy(assets, outDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        Error("cannot copy the assets: " + ec.message());
+        return 1;
+      }
+    }
+    return 0;
+  }
+  // The pack holds ovbin/ and the assets; it is built from a staging folder.
+  fs::path stage = outDir / ".orvane-asm-stage";
+  fs::remove_all(stage, ec);
+  fs::create_directories(stage, ec);
+  for (const auto& [name, bytes] : result.files)
+    if (!WriteWhole(stage / name, bytes.data(), bytes.size(), &error)) {
+      Error(error);
+      fs::remove_all(stage, ec);
+      return 1;
+    }
+  if (fs::is_directory(assets, ec)) {
+    fs::copy(assets, stage, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      Error("cannot copy the assets: " + ec.message());
+      fs::remove_all(stage, ec);
+      return 1;
+    }
+  }
+  std::string packName = result.packName;
+  if (packName.empty()) {
+    packName = fs::absolute(srcDir).lexically_normal().filename().string();
+    if (packName.empty()) packName = fs::absolute(srcDir).lexically_normal().parent_path().filename().string();
+    if (packName.empty()) packName = "title";
+    std::transform(packName.begin(), packName.end(), packName.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    packName += ".opf";
+  }
+  std::string notes;
+  int r = pack::CreateArchive(stage.string(), (outDir / packName).string(), pack::CreateOptions{}, Zlib(), nullptr,
+                              &notes, &error);
+  fs::remove_all(stage, ec);
+  Error(notes);
+  if (r != 0) {
+    Error(error);
+    return 1;
+  }
+  return 0;
+}
+
+int Disassemble(const fs::path& title, const fs::path& outDir, const ScriptKey& key) {
+  CompiledReader read = [&](const std::string& name, std::vector<uint8_t>* bytes) {
+    std::string s;
+    if (!ReadWhole(title / name, &s)) return false;
+    bytes->assign(s.begin(), s.end());
+    return true;
+  };
+  TitleSources src;
+  std::string notes, error;
+  if (DisassembleTitle(read, key, &src, &notes, &error) != 0) {
+    Error(error);
+    return 1;
+  }
+  Error(notes);
+  std::vector<const SourceFile*> files = {&src.config, &src.globals};
+  for (const SourceFile& s : src.scripts) files.push_back(&s);
+  for (const SourceFile* f : files)
+    if (!WriteWhole(outDir / f->path, f->text.data(), f->text.size(), &error)) {
+      Error(error);
+      return 1;
+    }
+  return 0;
+}
+
+const char kUsage[] =
+    "usage: orvane-asm [options] SRC OUT          build the title in SRC into OUT\n"
+    "       orvane-asm [options] --disassemble TITLE OUT\n"
+    "                                             compiled files of TITLE/ovbin -> sources in OUT\n"
+    "options: --script-key TEXT   build the script key from TEXT (default \"orvane\")\n"
+    "         --no-pack           write OUT/ovbin and the assets loose, no pack archive\n"
+    "         --help              this text with every command and its arguments\n";
+
+}  // namespace
+
+std::string HelpText() {
+  std::string s = kUsage;
+  s += "\nCommands (name: arguments; value kinds i integer, t text, r raw):\n";
+  static const char kKinds[] = {'i', 't', 'r'};
+  for (const CommandSpec& c : kStandardCommands) {
+    s += "  ";
+    s += c.name;
+    s += ":";
+    for (int j = 0; j < c.argCount; ++j) {
+      s += " ";
+      s += c.args[j].name;
+      s += "/";
+      s += c.args[j].valueKind < 3 ? kKinds[c.args[j].valueKind] : '?';
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+int AssemblerMain(int argc, char** argv) {
+  std::vector<std::string> positional;
+  std::string keyText(DEFAULT_SCRIPT_IDENTIFIER);
+  bool pack = true, disassemble = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help") {
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    } else if (a == "--no-pack") {
+      pack = false;
+    } else if (a == "--disassemble") {
+      disassemble = true;
+    } else if (a == "--script-key" && i + 1 < argc) {
+      keyText = argv[++i];
+    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      Error("unknown option " + a);
+      std::fputs(kUsage, stderr);
+      return 2;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  ScriptKey key = BuildScriptKey(keyText);
+  if (disassemble) return Disassemble(positional[0], positional[1], key);
+  return Build(positional[0], positional[1], key, pack);
+}
+
+}  // namespace orv::assembler
