@@ -156,5 +156,13 @@ TEST(EngineRun, PackedAndAppendedTitlesRun) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST(EngineRun, TheAssembledDemoTitleRuns) {
+  std::string demo = std::string(ORVANE_BIN_DIR) + "/../demo";
+  ASSERT_TRUE(std::filesystem::exists(demo + "/demo.opf")) << "the build assembles the demo title";
+  auto r = RunProgram(ProgramPath("orvane"), {"--game", demo, "--headless", "--virtual-clock", "--max-frames", "10"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 }  // namespace orv
