@@ -1,6 +1,9 @@
 // The orvane-asm command line: reading a title source folder, writing the
 // compiled files and the pack archive, disassembling, and --help.
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include "script/command_table.h"
 #include "storage/codec_bindings.h"
 #include "tools/asm/title_assembler.h"
+#include "tools/pack/pack_reader.h"
 #include "tools/pack/pack_writer.h"
 
 namespace orv::assembler {
@@ -165,11 +169,68 @@ int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, 
   return 0;
 }
 
+// The title's archives in the order the engine mounts them: TITLE itself when
+// it is a file (an archive, or a program with one appended), else the .opf
+// files of TITLE and its "pac" folder with update1-9 last.
+std::vector<fs::path> TitleArchives(const fs::path& title) {
+  std::error_code ec;
+  if (fs::is_regular_file(title, ec)) return {title};
+  std::vector<fs::path> base, updates(9);
+  for (const fs::path& folder : {title, title / "pac"}) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder, ec)) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    for (const fs::path& p : found) {
+      std::string name = p.filename().string();
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".opf") != 0 || !fs::is_regular_file(p, ec)) continue;
+      if (name.size() == 11 && name.compare(0, 6, "update") == 0 && name[6] >= '1' && name[6] <= '9') {
+        updates[name[6] - '1'] = p;
+      } else {
+        base.push_back(p);
+      }
+    }
+  }
+  for (const fs::path& u : updates)
+    if (!u.empty()) base.push_back(u);
+  return base;
+}
+
 int Disassemble(const fs::path& title, const fs::path& outDir, const ScriptKey& key) {
+  // Loose compiled files when TITLE has them; otherwise the title's archives,
+  // a later archive's entry replacing an earlier one's as in the engine.
+  std::error_code ec;
+  bool loose = fs::is_directory(title / "ovbin", ec);
+  std::vector<std::unique_ptr<pack::OpenedArchive>> archives;
+  std::map<std::string, std::pair<size_t, size_t>> entries;  // lower-cased name -> archive, entry
+  if (!loose) {
+    for (const fs::path& p : TitleArchives(title)) {
+      auto a = std::make_unique<pack::OpenedArchive>();
+      std::string error;
+      if (pack::OpenArchive(p.string(), a.get(), &error) != 0) continue;  // not an archive: ignored
+      for (size_t i = 0; i < a->entries.size(); ++i) entries[PackEntryName(a->entries[i].name)] = {archives.size(), i};
+      archives.push_back(std::move(a));
+    }
+    if (archives.empty()) {
+      Error("no ovbin folder and no pack archive in " + title.string());
+      return 1;
+    }
+  }
+  CodecState codecs;
+  BindZlibCodec(&codecs);
   CompiledReader read = [&](const std::string& name, std::vector<uint8_t>* bytes) {
-    std::string s;
-    if (!ReadWhole(title / name, &s)) return false;
-    bytes->assign(s.begin(), s.end());
+    if (loose) {
+      std::string s;
+      if (!ReadWhole(title / name, &s)) return false;
+      bytes->assign(s.begin(), s.end());
+      return true;
+    }
+    auto it = entries.find(PackEntryName(name));
+    if (it == entries.end()) return false;
+    const pack::OpenedArchive& a = *archives[it->second.first];
+    pack::EntryCheck check = pack::CheckEntry(a, a.entries[it->second.second], codecs.entries, true);
+    if (check.state == pack::EntryState::Damaged) return false;
+    *bytes = std::move(check.bytes);
     return true;
   };
   TitleSources src;
@@ -192,7 +253,7 @@ int Disassemble(const fs::path& title, const fs::path& outDir, const ScriptKey& 
 const char kUsage[] =
     "usage: orvane-asm [options] SRC OUT          build the title in SRC into OUT\n"
     "       orvane-asm [options] --disassemble TITLE OUT\n"
-    "                                             compiled files of TITLE/ovbin -> sources in OUT\n"
+    "                                             compiled files of TITLE (its ovbin folder, else its packs) -> sources in OUT\n"
     "options: --script-key TEXT   build the script key from TEXT (default \"orvane\")\n"
     "         --no-pack           write OUT/ovbin and the assets loose, no pack archive\n"
     "         --help              this text with every command and its arguments\n";
