@@ -199,6 +199,45 @@ TEST_F(ConfigTest, UserSettingsFile) {
   EXPECT_EQ(Engine().core.WorkerCeiling, 4);
 }
 
+TEST(ConfigFile, WriterGivesTheExactLayout) {
+  CompiledConfig c;
+  c.width = 0x320;  // 800
+  c.height = 0x258; // 600
+  c.showOnFirstFrame = 1;
+  c.imageOrder[0] = 1;
+  c.imageOrder[1] = 6;
+  c.soundOrder[0] = 2;
+  c.threadedTick = 1;
+  c.debugMode = 1;
+  c.soundMode = 2;
+  c.resizableFrame = 1;
+  c.captionShown = 1;
+  c.reserved = 7;
+  c.looseFirstDev = 1;
+  c.looseFirstRelease = 1;
+  c.title = "ab";
+  const uint8_t expected[80] = {
+      'O', 'V', 'C', 'F', 0x2B, 0x02, 0, 0,  // kind tag, version 555
+      0, 0, 0, 0, 0, 0, 0, 0,                  // record count, kind word
+      0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0,      // 16 width, 20 height
+      1, 0, 0, 0,                              // 24 show on first frame
+      1, 6, 0, 0, 0, 0, 0, 0,                  // 28 image order (8 bytes)
+      2, 0, 0, 0,                              // 36 sound order (4 bytes)
+      1, 0, 0, 0,                              // 40 threaded tick
+      1, 0, 0, 0, 2, 0, 0, 0,                  // 44 debug mode, 48 sound mode
+      1, 0, 0, 0, 1, 0, 0, 0,                  // 52 resizable frame, 56 caption shown
+      7, 0, 0, 0,                              // 60 reserved
+      1, 0, 0, 0, 1, 0, 0, 0,                  // 64 loose first (development), 68 (release)
+      0, 0, 0, 0,                              // 72 not read
+      2, 0, 'a', 'b',                          // 76 title length, 78 title
+  };
+  std::vector<uint8_t> bytes = BuildCompiledConfig(c);
+  EXPECT_EQ(bytes, std::vector<uint8_t>(expected, expected + sizeof expected));
+  CompiledConfig back;
+  ASSERT_EQ(ParseCompiledConfig(bytes.data(), bytes.size(), &back), 0);
+  EXPECT_EQ(BuildCompiledConfig(back), bytes);
+}
+
 TEST(ConfigRun, OutOfRangeConfigurationEndsTheRunWithStatus1) {
   TempFolder game;
   CompiledConfig c = test::DefaultTestConfig();

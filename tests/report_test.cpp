@@ -52,6 +52,19 @@ TEST_F(ReportTest, TextPrecedenceBuiltInThenFileThenFallbackThenInternal) {
   for (const Case& c : cases) EXPECT_EQ(GetMessageText(c.number), c.text) << c.number;
 }
 
+TEST_F(ReportTest, MessageFileWriterGivesTheExactLayout) {
+  const uint8_t expected[] = {
+      'O', 'V', 'E', '0', 0x2B, 0x02, 0, 0,  // kind tag, version 555
+      2, 0, 0, 0, 0, 0, 0, 0,                  // two records, kind word
+      0xAA, 0x86, 0x01, 0,                     // 100010 = 0x186AA
+      'a', 0,                                  // its text
+      0xFF, 0xFF, 0xFF, 0xFF,                  // -1
+      0x82, 0xA0, '%', 'd', 0,                 // "あ%d"
+  };
+  std::vector<uint8_t> bytes = BuildMessageFile({{100010, "a"}, {-1, "\x82\xA0%d"}});
+  EXPECT_EQ(bytes, std::vector<uint8_t>(expected, expected + sizeof expected));
+}
+
 TEST_F(ReportTest, MessageFileKeeps256RecordsAndRefusesTruncation) {
   MessageTable many;
   for (int i = 0; i < 300; ++i) many.emplace_back(200000 + i, "m" + std::to_string(i));
