@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "persistence/config.h"
+#include "script/command_registry.h"
 #include "script/report.h"
 #include "storage/pack_archive.h"
 
@@ -43,10 +44,11 @@ int CopyCommandArguments() {
 int ReadUserSettings() { return LoadUserSettings(); }
 int ReadCompiledConfig() { return LoadCompiledConfig() == 0 ? STEP_OK : STEP_FAILED; }
 
-// The script machine starts with its message texts; the command table, the
-// scripts, the variables and the labels join it as the interpreter is built.
+// The script machine starts with its message texts and its command table;
+// the scripts, the variables and the labels join it as the interpreter is
+// built.
 int StartScriptMachine() {
-  if (LoadErrorMessages() != 0) {
+  if (LoadErrorMessages() != 0 || LoadCommandTable() != 0) {
     Engine().core.QuitRequested = true;
     return STEP_FAILED;
   }

@@ -1,7 +1,8 @@
 // The script machine's members of the engine state block. They grow with
-// the interpreter; for now the key of the numbered script files.
+// the interpreter.
 #pragma once
 
+#include "script/command_registry.h"
 #include "script/script_file_format.h"
 
 namespace orv {
@@ -10,6 +11,8 @@ struct ScriptState {
   // XOR key of the numbered script files, from the build's identifier or
   // the --script-key option.
   ScriptKey Key = {};
+  // Names and kinds of every command and argument, from ovc.obn.
+  CommandTableData commands;
 };
 
 }  // namespace orv

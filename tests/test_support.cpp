@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "script/command_table.h"
 #include "script/report.h"
 
 namespace orv::test {
@@ -164,6 +165,8 @@ void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config) {
   folder.Write("ovbin/ovcfg.obn", std::string(bytes.begin(), bytes.end()));
   bytes = BuildMessageFile({{101000, "range %s %s %I64d"}});
   folder.Write("ovbin/ove.obn", std::string(bytes.begin(), bytes.end()));
+  bytes = BuildCommandTableFile();
+  folder.Write("ovbin/ovc.obn", std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace orv::test
