@@ -6,6 +6,7 @@
 
 #include "core/core_state.h"
 #include "persistence/config.h"
+#include "script/expression_state.h"
 #include "script/script_state.h"
 #include "storage/codec_bindings.h"
 #include "storage/storage_state.h"
@@ -23,6 +24,7 @@ struct EngineState {
   StorageState storage;
   ConfigState config;
   ScriptState script;
+  ExpressionState expr;
 };
 
 // The live block. It exists from program entry to exit.
