@@ -30,8 +30,7 @@ inline bool CheckedMul(uint64_t a, uint64_t b, uint64_t* out) {
 // read a whole header and check Failed() once.
 class ByteReader {
  public:
-  ByteReader(const void* data, uint64_t size)
-      : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
+  ByteReader(const void* data, uint64_t size) : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
 
   uint64_t Size() const { return size_; }
   uint64_t Position() const { return pos_; }

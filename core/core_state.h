@@ -18,10 +18,10 @@ namespace orv {
 // arguments).
 struct EngineOptions {
   std::vector<std::string> arguments;  // the program, then the title's own arguments (UTF-8)
-  std::string gameFolder;   // --game; empty: the executable's folder
-  bool headless = false;    // --headless
+  std::string gameFolder;              // --game; empty: the executable's folder
+  bool headless = false;               // --headless
   bool virtualClock = false;
-  uint64_t maxFrames = 0;   // 0: no limit
+  uint64_t maxFrames = 0;  // 0: no limit
   std::string screenshotPath;
   std::string scriptKeyText;
   bool scriptKeyGiven = false;
@@ -30,16 +30,16 @@ struct EngineOptions {
 // Places in the frame tick where subsystems plug in. A null hook is a step
 // whose subsystem is not present; the tick skips it.
 struct FrameHooks {
-  void (*movieStep)() = nullptr;              // decode the layer movie's frame
-  void (*inputStep)() = nullptr;              // per-frame input table
-  bool (*walkTasks)() = nullptr;              // one pass over the task tree
-  bool (*drawingBlockedByMovie)() = nullptr;  // a window movie covers the screen
-  int (*composeWindow)(int window) = nullptr; // 0 ok, negative: failure
+  void (*movieStep)() = nullptr;               // decode the layer movie's frame
+  void (*inputStep)() = nullptr;               // per-frame input table
+  bool (*walkTasks)() = nullptr;               // one pass over the task tree
+  bool (*drawingBlockedByMovie)() = nullptr;   // a window movie covers the screen
+  int (*composeWindow)(int window) = nullptr;  // 0 ok, negative: failure
   void (*showOnFirstFrame)() = nullptr;
   void (*emoteRedrawStep)() = nullptr;
   void (*emotePaceStep)(uint32_t elapsed) = nullptr;
   void (*menuBarStep)() = nullptr;
-  int (*presentWindow)(int window) = nullptr; // 0 ok, negative: failure
+  int (*presentWindow)(int window) = nullptr;  // 0 ok, negative: failure
   void (*resetChangedRegions)() = nullptr;
   void (*popupMenuStep)() = nullptr;
   void (*takeInputSnapshot)() = nullptr;
@@ -50,15 +50,15 @@ struct CoreState {
 
   // Folders. The CP932 forms (lower-cased, "\" separated, ending in "\") are
   // the engine's identities; the real paths (UTF-8, "/") are what is opened.
-  std::string ModulePath;         // real path of the executable
-  std::string GameFolder;         // CP932 identity
-  std::string GameFolderPath;     // real, ends in "/"
-  std::string WorkFolder;         // CP932 identity
-  std::string WorkFolderPath;     // real, ends in "/"
-  std::string InstanceName;       // per title: executable and game folder
-  std::string FolderInstanceName; // per game folder (development mode)
-  std::string AppDataFolder;      // real, ends in "/"
-  std::string DocumentsFolder;    // real, ends in "/"
+  std::string ModulePath;          // real path of the executable
+  std::string GameFolder;          // CP932 identity
+  std::string GameFolderPath;      // real, ends in "/"
+  std::string WorkFolder;          // CP932 identity
+  std::string WorkFolderPath;      // real, ends in "/"
+  std::string InstanceName;        // per title: executable and game folder
+  std::string FolderInstanceName;  // per game folder (development mode)
+  std::string AppDataFolder;       // real, ends in "/"
+  std::string DocumentsFolder;     // real, ends in "/"
   std::string CommandArguments[9];
   bool WorkFolderReadOnly = false;
 

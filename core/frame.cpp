@@ -38,9 +38,7 @@ bool DrainMessages(CoreState& c) {
   return true;
 }
 
-bool MaxFramesReached(const CoreState& c) {
-  return c.options.maxFrames != 0 && c.FrameCount >= c.options.maxFrames;
-}
+bool MaxFramesReached(const CoreState& c) { return c.options.maxFrames != 0 && c.FrameCount >= c.options.maxFrames; }
 
 bool DrawingAllowed(const CoreState& c) {
   if (c.SkipThisDraw) return false;

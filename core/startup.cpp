@@ -11,10 +11,10 @@
 #include "core/engine_state.h"
 #include "core/frame.h"
 #include "core/sjis.h"
+#include "persistence/config.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/files.h"
-#include "persistence/config.h"
 #include "script/command_registry.h"
 #include "script/report.h"
 #include "storage/pack_archive.h"
@@ -201,8 +201,8 @@ int AllocateScreenBuffer() {
   try {
     c.ScreenBuffer.assign(bytes, 0);
   } catch (const std::bad_alloc&) {
-    std::string detail = FormatMessage(Sjis("メモリ確保エラーです。[%s](%d, %d)"), {"ScreenBuffer", c.DisplayWidth,
-                                                                                    c.DisplayHeight});
+    std::string detail =
+        FormatMessage(Sjis("メモリ確保エラーです。[%s](%d, %d)"), {"ScreenBuffer", c.DisplayWidth, c.DisplayHeight});
     ReportError(104030, true, {detail});
     return STEP_FAILED;
   }
@@ -317,11 +317,11 @@ uint8_t OsVersionCodeForBuild(uint32_t build) {
     uint8_t code;
   };
   static constexpr Row kRows[] = {
-      {950, 1},   {1111, 2},  {1212, 3},  {1214, 4},  {1057, 12}, {1381, 13}, {1998, 20}, {2222, 21}, {3000, 30},
-      {2195, 40}, {2211, 45}, {2223, 45}, {2239, 45}, {2247, 45}, {2250, 45}, {2257, 45}, {2600, 50}, {3790, 60},
-      {5219, 65}, {5260, 65}, {5270, 65}, {5381, 65}, {5384, 65}, {5536, 65}, {5568, 65}, {5600, 65}, {5743, 65},
-      {6000, 70}, {6001, 70}, {6002, 70}, {6801, 80}, {7000, 80}, {7100, 80}, {7600, 80}, {8158, 90}, {8250, 90},
-      {8375, 90}, {9200, 90}, {9374, 91}, {9600, 91},
+      {950, 1},   {1111, 2},  {1212, 3},  {1214, 4},  {1057, 12}, {1381, 13}, {1998, 20}, {2222, 21},
+      {3000, 30}, {2195, 40}, {2211, 45}, {2223, 45}, {2239, 45}, {2247, 45}, {2250, 45}, {2257, 45},
+      {2600, 50}, {3790, 60}, {5219, 65}, {5260, 65}, {5270, 65}, {5381, 65}, {5384, 65}, {5536, 65},
+      {5568, 65}, {5600, 65}, {5743, 65}, {6000, 70}, {6001, 70}, {6002, 70}, {6801, 80}, {7000, 80},
+      {7100, 80}, {7600, 80}, {8158, 90}, {8250, 90}, {8375, 90}, {9200, 90}, {9374, 91}, {9600, 91},
   };
   uint16_t low = static_cast<uint16_t>(build & 0xFFFF);
   for (const Row& r : kRows)

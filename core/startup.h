@@ -16,9 +16,9 @@ enum : int {
 
 struct StartupStep {
   const char* name;
-  int (*init)();          // STEP_OK, STEP_FAILED or STEP_END_RUN
-  void (*shutdown)();     // undoes init; may be null; copes with a half-done init
-  const char* filledBy;   // for steps whose subsystem is not built yet, else null
+  int (*init)();         // STEP_OK, STEP_FAILED or STEP_END_RUN
+  void (*shutdown)();    // undoes init; may be null; copes with a half-done init
+  const char* filledBy;  // for steps whose subsystem is not built yet, else null
 };
 
 const StartupStep* StartupSteps(size_t* count);

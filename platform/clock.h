@@ -10,9 +10,9 @@ namespace orv::platform {
 
 struct ClockBackend {
   const char* name;
-  uint32_t (*now)();              // current engine time in ms
-  void (*sleep)(uint32_t ms);     // wait ms (the virtual clock advances instead)
-  int64_t (*calendarSeconds)();   // seconds since 1970 (fixed start under the virtual clock)
+  uint32_t (*now)();             // current engine time in ms
+  void (*sleep)(uint32_t ms);    // wait ms (the virtual clock advances instead)
+  int64_t (*calendarSeconds)();  // seconds since 1970 (fixed start under the virtual clock)
 };
 
 extern const ClockBackend kRealClock;

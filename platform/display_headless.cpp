@@ -26,8 +26,8 @@ DesktopInfo HeadlessDesktop() { return DesktopInfo{1920, 1080, 32, 60}; }
 
 }  // namespace
 
-const DisplayBackend kHeadlessDisplay = {"headless", HeadlessInit, HeadlessShutdown, HeadlessPump, HeadlessMessageBox,
-                                         HeadlessDesktop};
+const DisplayBackend kHeadlessDisplay = {"headless",   HeadlessInit,       HeadlessShutdown,
+                                         HeadlessPump, HeadlessMessageBox, HeadlessDesktop};
 
 int32_t DefaultAnswer(uint32_t style) {
   switch (style & 0xF) {

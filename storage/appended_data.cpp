@@ -14,8 +14,8 @@ constexpr uint32_t kShtNobits = 8;
 
 // Largest end of a table of count entries of entrySize bytes at offset, and
 // of the ranges its entries describe. False when the file cannot hold it.
-bool ElfTableEnd(const platform::File& f, bool is64, uint64_t offset, uint64_t count, uint64_t entrySize,
-                 bool sections, uint64_t fileSize, uint64_t* end) {
+bool ElfTableEnd(const platform::File& f, bool is64, uint64_t offset, uint64_t count, uint64_t entrySize, bool sections,
+                 uint64_t fileSize, uint64_t* end) {
   if (count == 0) return true;
   uint64_t tableSize, tableEnd;
   if (!CheckedMul(count, entrySize, &tableSize) || !CheckedAdd(offset, tableSize, &tableEnd) || tableEnd > fileSize)
@@ -33,7 +33,7 @@ bool ElfTableEnd(const platform::File& f, bool is64, uint64_t offset, uint64_t c
       start = is64 ? LoadLe64(e + 24) : LoadLe32(e + 16);
       size = is64 ? LoadLe64(e + 32) : LoadLe32(e + 20);
       if (type == kShtNobits) continue;  // occupies no file bytes
-    } else {  // program header: offset and file size
+    } else {                             // program header: offset and file size
       if (entrySize < (is64 ? 40u : 20u)) return false;
       start = is64 ? LoadLe64(e + 8) : LoadLe32(e + 4);
       size = is64 ? LoadLe64(e + 32) : LoadLe32(e + 16);
@@ -53,7 +53,12 @@ uint64_t ElfImageSize(const std::string& programPath) {
   int64_t fileSize = f.Size();
   uint8_t h[64];
   if (fileSize < 52 || !f.ReadAt(0, h, fileSize < 64 ? 52 : 64)) return 0;
-  if (std::memcmp(h, "\x7F" "ELF", 4) != 0 || h[5] != 1 /* little-endian */) return 0;
+  if (std::memcmp(h,
+                  "\x7F"
+                  "ELF",
+                  4) != 0 ||
+      h[5] != 1 /* little-endian */)
+    return 0;
   bool is64 = h[4] == 2;
   if (!is64 && h[4] != 1) return 0;
   if (is64 && fileSize < 64) return 0;
@@ -120,7 +125,8 @@ int AppendArchive(const std::string& archivePath, const std::string& programPath
   std::vector<uint8_t> chunk(1 << 20);
   for (uint64_t done = 0; done < static_cast<uint64_t>(archiveSize);) {
     uint64_t n = std::min<uint64_t>(chunk.size(), static_cast<uint64_t>(archiveSize) - done);
-    if (!archive.ReadAt(done, chunk.data(), n) || !program.WriteAt(image + APPENDED_HEADER_SIZE + done, chunk.data(), n)) {
+    if (!archive.ReadAt(done, chunk.data(), n) ||
+        !program.WriteAt(image + APPENDED_HEADER_SIZE + done, chunk.data(), n)) {
       *error = "cannot copy the archive into " + programPath;
       return -1;
     }

@@ -16,10 +16,10 @@ namespace orv {
 // Result codes, as the zlib and PNG entries return them.
 enum : int {
   CODEC_OK = 0,
-  CODEC_Z_DATA_ERROR = -3,  // corrupt data
-  CODEC_Z_MEM_ERROR = -4,   // out of memory
-  CODEC_Z_BUF_ERROR = -5,   // destination too small
-  CODEC_PNG_BAD = 101,      // not a PNG, or damaged
+  CODEC_Z_DATA_ERROR = -3,    // corrupt data
+  CODEC_Z_MEM_ERROR = -4,     // out of memory
+  CODEC_Z_BUF_ERROR = -5,     // destination too small
+  CODEC_PNG_BAD = 101,        // not a PNG, or damaged
   CODEC_PNG_TOO_LARGE = 102,  // wider or higher than 8192
   CODEC_SNAPPY_INVALID = 1,
   CODEC_SNAPPY_TOO_SMALL = 2,
@@ -49,13 +49,12 @@ struct CodecBindings {
   // 0 and the size, or -1 when the data is not WebP.
   int (*webpInfo)(const uint8_t* fileImage, uint32_t fileSize, int32_t* width, int32_t* height);
   // Decodes into BGRA rows of `stride` bytes inside output[0, outputSize); 0 or -1.
-  int (*webpDecode)(const uint8_t* fileImage, uint32_t fileSize, uint8_t* output, uint32_t outputSize,
-                    int32_t stride);
+  int (*webpDecode)(const uint8_t* fileImage, uint32_t fileSize, uint8_t* output, uint32_t outputSize, int32_t stride);
   // Encodes BGRA pixels (width * 4 per row); quality 0-100 lossy, -1 lossless;
   // method 0-6. Returns the bytes written to output (at most outputCapacity),
   // 0 on failure or when the result does not fit.
-  uint32_t (*webpEncode)(const uint8_t* pixels, uint8_t* output, uint32_t outputCapacity, int32_t width,
-                         int32_t height, int32_t method, int32_t quality);
+  uint32_t (*webpEncode)(const uint8_t* pixels, uint8_t* output, uint32_t outputCapacity, int32_t width, int32_t height,
+                         int32_t method, int32_t quality);
 
   // Writes BGRA pixels (stride bytes per row) as a PNG to file: RGBA when
   // alpha is set, else RGB; level 0-9. 0 or -1.

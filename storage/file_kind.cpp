@@ -20,8 +20,8 @@ FileKind FileKindFromName(std::string_view name) {
   static constexpr struct {
     const char* suffix;
     FileKind kind;
-  } kTable[] = {{".bmp", KIND_BMP},  {".png", KIND_PNG},   {".jpg", KIND_JPG}, {".gif", KIND_GIF}, {".psd", KIND_PSD},
-                {".ocg", KIND_OCG},  {".psb", KIND_PSB},   {".webp", KIND_WEBP}, {".wav", KIND_WAV}, {".ogg", KIND_OGG}};
+  } kTable[] = {{".bmp", KIND_BMP}, {".png", KIND_PNG}, {".jpg", KIND_JPG},   {".gif", KIND_GIF}, {".psd", KIND_PSD},
+                {".ocg", KIND_OCG}, {".psb", KIND_PSB}, {".webp", KIND_WEBP}, {".wav", KIND_WAV}, {".ogg", KIND_OGG}};
   for (const auto& row : kTable)
     if (EndsWithNoCase(name, row.suffix)) return row.kind;
   return KIND_UNKNOWN;

@@ -114,8 +114,7 @@ void AppendPackDirEntry(const PackDirEntry& e, std::vector<uint8_t>* out) {
 }
 
 PackEntryFields ParsePackEntryFields(const uint8_t bytes[PACK_ENTRY_FIELDS_SIZE]) {
-  return PackEntryFields{bytes[0], LoadLe32(bytes + 1), LoadLe32(bytes + 5), LoadLe64(bytes + 9),
-                         LoadLe32(bytes + 17)};
+  return PackEntryFields{bytes[0], LoadLe32(bytes + 1), LoadLe32(bytes + 5), LoadLe64(bytes + 9), LoadLe32(bytes + 17)};
 }
 
 uint64_t RepairRecordSize(uint64_t size, bool withParity) {

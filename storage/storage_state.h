@@ -40,7 +40,7 @@ struct PackIndexEntry {
   uint32_t nameOffset;          // into PackIndex names (lower-cased)
   uint16_t nameLength;
   uint8_t kind;
-  bool retired;                 // replaced by an update archive
+  bool retired;  // replaced by an update archive
 };
 
 struct StorageState {

@@ -1,10 +1,11 @@
 // The loaded command table and the argument range check.
+#include "script/command_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "core/engine_state.h"
-#include "script/command_registry.h"
 #include "script/report.h"
 
 namespace orv {
@@ -96,11 +97,10 @@ TEST_F(RegistryTest, RangeKinds) {
     uint8_t kind;
     int64_t low, high;  // the accepted range
   };
-  const Case bounded[] = {{3, 0, 1},       {4, 0, 2},       {5, 0, 3},       {6, 1, 3},      {7, 0, 4},
-                          {8, 0, 8},       {9, 1, 8},       {10, 0, 15},     {11, 0, 18},    {12, 0, 256},
-                          {13, 1, 256},    {14, 0, 512},    {15, 0, 1024},   {16, 1, 1024},  {17, 128, 1024},
-                          {18, 0, 2048},   {19, 1, 2048},   {20, 0, 8192},   {21, 1, 8192},  {22, 16, 8192},
-                          {23, 128, 8192}, {26, 0, 639},    {27, 0, 479}};
+  const Case bounded[] = {{3, 0, 1},     {4, 0, 2},      {5, 0, 3},       {6, 1, 3},     {7, 0, 4},     {8, 0, 8},
+                          {9, 1, 8},     {10, 0, 15},    {11, 0, 18},     {12, 0, 256},  {13, 1, 256},  {14, 0, 512},
+                          {15, 0, 1024}, {16, 1, 1024},  {17, 128, 1024}, {18, 0, 2048}, {19, 1, 2048}, {20, 0, 8192},
+                          {21, 1, 8192}, {22, 16, 8192}, {23, 128, 8192}, {26, 0, 639},  {27, 0, 479}};
   for (const Case& c : bounded) {
     EXPECT_EQ(Check(c.kind, c.low - 1), 101000) << int(c.kind);
     EXPECT_EQ(Check(c.kind, c.low), 0) << int(c.kind);
@@ -113,13 +113,25 @@ TEST_F(RegistryTest, RangeKinds) {
     int32_t number;
   };
   const Single singles[] = {
-      {0, INT64_MIN, 0},          {1, -1, 101010},          {1, 0, 0},
-      {2, 0, 101010},             {2, 1, 0},                {1, int64_t{1} << 40, 0},
+      {0, INT64_MIN, 0},
+      {1, -1, 101010},
+      {1, 0, 0},
+      {2, 0, 101010},
+      {2, 1, 0},
+      {1, int64_t{1} << 40, 0},
       {8, (int64_t{1} << 32) + 5, 0},  // only the low 32 bits count
-      {24, -1, 0},                {24, 0xFFFFFF, 0},        {24, 0x1000000, 101020},
-      {24, -2, 101020},           {25, 0, 0},               {25, 0xFFFFFF, 0},
-      {25, -1, 101030},           {25, 0x1000000, 101030},  {28, -1, 101220},
-      {28, 0, 0},                 {28, 3, 0},               {28, 4, 101210},
+      {24, -1, 0},
+      {24, 0xFFFFFF, 0},
+      {24, 0x1000000, 101020},
+      {24, -2, 101020},
+      {25, 0, 0},
+      {25, 0xFFFFFF, 0},
+      {25, -1, 101030},
+      {25, 0x1000000, 101030},
+      {28, -1, 101220},
+      {28, 0, 0},
+      {28, 3, 0},
+      {28, 4, 101210},
       {28, int64_t{1} << 32, 101210},  // the window number is compared in 64 bits
   };
   for (const Single& s : singles) EXPECT_EQ(Check(s.kind, s.v), s.number) << int(s.kind) << " " << s.v;
@@ -130,7 +142,8 @@ TEST_F(RegistryTest, RangeMessagesCarryTheNamesAndBounds) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(CheckArgumentRange(1, 4, 21, 0), -1);  // Layer's argument 4, kind 21, value 0
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Reports().LastText, std::string(GetCommandName(1)) + " " + std::string(GetArgumentName(1, 4)) + " 0 1 8192");
+  EXPECT_EQ(Reports().LastText,
+            std::string(GetCommandName(1)) + " " + std::string(GetArgumentName(1, 4)) + " 0 1 8192");
   EXPECT_TRUE(Engine().core.QuitRequested);
 }
 
@@ -138,9 +151,8 @@ TEST(RuntimeErrors, SystemErrorsMapToTheTableNumbering) {
   struct Case {
     int system, table;
   };
-  const Case cases[] = {{0, 0},   {EPERM, 1},   {ENOENT, 2},  {EACCES, 13}, {EEXIST, 17},
-                        {ENOSPC, 28}, {ERANGE, 34}, {EDEADLK, 36}, {ENOTBLK, 0}, {ETXTBSY, 0},
-                        {ENOTSUP, 0}, {-5, 0}};
+  const Case cases[] = {{0, 0},       {EPERM, 1},    {ENOENT, 2},  {EACCES, 13}, {EEXIST, 17}, {ENOSPC, 28},
+                        {ERANGE, 34}, {EDEADLK, 36}, {ENOTBLK, 0}, {ETXTBSY, 0}, {ENOTSUP, 0}, {-5, 0}};
   for (const Case& c : cases) EXPECT_EQ(RuntimeErrorNumber(c.system), c.table) << c.system;
 }
 

@@ -1,13 +1,13 @@
 // The compiled configuration and the player's settings file.
-#include <gtest/gtest.h>
+#include "persistence/config.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "core/engine_state.h"
-#include "persistence/config.h"
 #include "platform/files.h"
 #include "script/report.h"
 #include "tests/test_support.h"
@@ -57,10 +57,10 @@ TEST_F(ConfigTest, BoundariesOfTheCompiledConfiguration) {
     int result, number;
   };
   const Case cases[] = {
-      {640, 480, 10, 0, 0, 0},       {128, 16, 0, 1, 0, 0},          {8192, 8192, 128, 0, 0, 0},
-      {127, 480, 10, 0, 1, 901020},  {8193, 480, 10, 0, 1, 901020},  {640, 15, 10, 0, 1, 901020},
-      {640, 8193, 10, 0, 1, 901020}, {0, 600, 10, 0, 1, 901020},     {640, 480, 129, 0, 1, 901000},
-      {640, 480, 10, 2, 1, 901020},  {640, 480, 10, -1, 1, 901020},  {0, 0, 10, 0, 0, 0},
+      {640, 480, 10, 0, 0, 0},       {128, 16, 0, 1, 0, 0},         {8192, 8192, 128, 0, 0, 0},
+      {127, 480, 10, 0, 1, 901020},  {8193, 480, 10, 0, 1, 901020}, {640, 15, 10, 0, 1, 901020},
+      {640, 8193, 10, 0, 1, 901020}, {0, 600, 10, 0, 1, 901020},    {640, 480, 129, 0, 1, 901000},
+      {640, 480, 10, 2, 1, 901020},  {640, 480, 10, -1, 1, 901020}, {0, 0, 10, 0, 0, 0},
   };
   for (const Case& c : cases) {
     ResetEngineState();
@@ -201,8 +201,8 @@ TEST_F(ConfigTest, UserSettingsFile) {
 
 TEST(ConfigFile, WriterGivesTheExactLayout) {
   CompiledConfig c;
-  c.width = 0x320;  // 800
-  c.height = 0x258; // 600
+  c.width = 0x320;   // 800
+  c.height = 0x258;  // 600
   c.showOnFirstFrame = 1;
   c.imageOrder[0] = 1;
   c.imageOrder[1] = 6;
@@ -217,19 +217,19 @@ TEST(ConfigFile, WriterGivesTheExactLayout) {
   c.looseFirstRelease = 1;
   c.title = "ab";
   const uint8_t expected[80] = {
-      'O', 'V', 'C', 'F', 0x2B, 0x02, 0, 0,  // kind tag, version 555
-      0, 0, 0, 0, 0, 0, 0, 0,                  // record count, kind word
-      0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0,      // 16 width, 20 height
-      1, 0, 0, 0,                              // 24 show on first frame
-      1, 6, 0, 0, 0, 0, 0, 0,                  // 28 image order (8 bytes)
-      2, 0, 0, 0,                              // 36 sound order (4 bytes)
-      1, 0, 0, 0,                              // 40 threaded tick
-      1, 0, 0, 0, 2, 0, 0, 0,                  // 44 debug mode, 48 sound mode
-      1, 0, 0, 0, 1, 0, 0, 0,                  // 52 resizable frame, 56 caption shown
-      7, 0, 0, 0,                              // 60 reserved
-      1, 0, 0, 0, 1, 0, 0, 0,                  // 64 loose first (development), 68 (release)
-      0, 0, 0, 0,                              // 72 not read
-      2, 0, 'a', 'b',                          // 76 title length, 78 title
+      'O',  'V',  'C', 'F', 0x2B, 0x02, 0, 0,  // kind tag, version 555
+      0,    0,    0,   0,   0,    0,    0, 0,  // record count, kind word
+      0x20, 0x03, 0,   0,   0x58, 0x02, 0, 0,  // 16 width, 20 height
+      1,    0,    0,   0,                      // 24 show on first frame
+      1,    6,    0,   0,   0,    0,    0, 0,  // 28 image order (8 bytes)
+      2,    0,    0,   0,                      // 36 sound order (4 bytes)
+      1,    0,    0,   0,                      // 40 threaded tick
+      1,    0,    0,   0,   2,    0,    0, 0,  // 44 debug mode, 48 sound mode
+      1,    0,    0,   0,   1,    0,    0, 0,  // 52 resizable frame, 56 caption shown
+      7,    0,    0,   0,                      // 60 reserved
+      1,    0,    0,   0,   1,    0,    0, 0,  // 64 loose first (development), 68 (release)
+      0,    0,    0,   0,                      // 72 not read
+      2,    0,    'a', 'b',                    // 76 title length, 78 title
   };
   std::vector<uint8_t> bytes = BuildCompiledConfig(c);
   EXPECT_EQ(bytes, std::vector<uint8_t>(expected, expected + sizeof expected));

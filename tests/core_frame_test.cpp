@@ -5,10 +5,10 @@
 
 #include "core/engine_state.h"
 #include "core/frame.h"
-#include "window/window_proc.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "script/report.h"
+#include "window/window_proc.h"
 
 namespace orv {
 namespace {
@@ -72,13 +72,13 @@ TEST_F(FrameTest, LatenessSkipsOnlyBeyondThreeIntervalsAndBelow250) {
     uint32_t reference;  // FrameReference afterwards (now = 1000)
   };
   const Case cases[] = {
-      {10, 1, false, 16},           // early: sleeps to the interval, reference moves one interval
-      {16, 1, false, 1000},         // exactly on time: not late
-      {16 + 47, 1, false, 953},     // 47 ms late: under three intervals; reference stays in the past
-      {16 + 48, 1, true, 952},      // 48 ms = three intervals: skip the next drawing
-      {16 + 48, 0, false, 952},     // skipping switched off
-      {16 + 249, 1, true, 751},     // still catching up
-      {16 + 250, 1, false, 1000},   // 250 ms or more: start afresh, nothing skipped
+      {10, 1, false, 16},          // early: sleeps to the interval, reference moves one interval
+      {16, 1, false, 1000},        // exactly on time: not late
+      {16 + 47, 1, false, 953},    // 47 ms late: under three intervals; reference stays in the past
+      {16 + 48, 1, true, 952},     // 48 ms = three intervals: skip the next drawing
+      {16 + 48, 0, false, 952},    // skipping switched off
+      {16 + 249, 1, true, 751},    // still catching up
+      {16 + 250, 1, false, 1000},  // 250 ms or more: start afresh, nothing skipped
       {16 + 300, 1, false, 1000},
   };
   for (const Case& c : cases) {

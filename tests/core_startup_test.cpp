@@ -62,9 +62,9 @@ TEST(StartupSteps, OsVersionCodes) {
     uint32_t build;
     uint8_t code;
   };
-  const Case cases[] = {{950, 1},     {1381, 13},  {2195, 40},         {2257, 45}, {2600, 50}, {5743, 65},
-                        {7600, 80},   {9600, 91},  {10240, 255},       {0, 255},   {7601, 255},
-                        {0x10000u + 2600, 50}};  // only the low 16 bits count
+  const Case cases[] = {
+      {950, 1},   {1381, 13},   {2195, 40}, {2257, 45},  {2600, 50},           {5743, 65}, {7600, 80},
+      {9600, 91}, {10240, 255}, {0, 255},   {7601, 255}, {0x10000u + 2600, 50}};  // only the low 16 bits count
   for (const Case& c : cases) EXPECT_EQ(OsVersionCodeForBuild(c.build), c.code) << c.build;
   EXPECT_EQ(GetOsVersionCode(), 255);
 }
@@ -161,7 +161,8 @@ TEST(EngineOptions, FolderIdentityIsLowerCasedWithBackslashes) {
   EXPECT_EQ(FolderIdentity("/Home/User/My Game/"), "\\home\\user\\my game\\");
   EXPECT_EQ(FolderIdentity("/a/B"), "\\a\\b\\");
   // A Japanese folder name keeps its bytes; the trail byte 0x5C of 表 is not a separator.
-  EXPECT_EQ(FolderIdentity("/表A/"), std::string("\\\x95\x5C" "a\\"));
+  EXPECT_EQ(FolderIdentity("/表A/"), std::string("\\\x95\x5C"
+                                                 "a\\"));
 }
 
 }  // namespace

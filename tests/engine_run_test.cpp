@@ -9,7 +9,6 @@
 
 #include "core/entry.h"
 #include "platform/named_lock.h"
-
 #include "storage/codec_bindings.h"
 #include "tests/test_support.h"
 
@@ -23,8 +22,8 @@ using test::TempFolder;
 TEST(EngineRun, HeadlessVirtualRunTicksAndEndsNormally) {
   TempFolder game;
   test::WriteMinimalTitle(game);
-  auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
-                                              "60"});
+  auto r =
+      RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames", "60"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");  // nothing but reports and notes goes to standard error
   EXPECT_FALSE(r.timedOut);
@@ -88,7 +87,8 @@ TEST(EngineRun, ScreenshotIsTheGameScreenAsPng) {
 // holds the lock).
 bool HoldsLockFile(int pid, const std::string& lockPath) {
   std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-  for (const auto& entry : std::filesystem::directory_iterator(folder, std::filesystem::directory_options::skip_permission_denied)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder, std::filesystem::directory_options::skip_permission_denied)) {
     std::error_code ec;
     if (std::filesystem::read_symlink(entry.path(), ec) == lockPath) return true;
   }
@@ -109,13 +109,13 @@ TEST(EngineRun, OneCopyPerTitleButDifferentTitlesTogether) {
   }
   ASSERT_TRUE(holding) << "the first copy never took its title";
 
-  auto second = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock",
-                                                   "--max-frames", "1"});
+  auto second =
+      RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames", "1"});
   EXPECT_EQ(second.status, 0);
   EXPECT_NE(second.err.find("orvane: note this title is already running"), std::string::npos) << second.err;
 
-  auto another = RunProgram(ProgramPath("orvane"), {"--game", other.path(), "--headless", "--virtual-clock",
-                                                    "--max-frames", "30"});
+  auto another = RunProgram(ProgramPath("orvane"),
+                            {"--game", other.path(), "--headless", "--virtual-clock", "--max-frames", "30"});
   EXPECT_EQ(another.status, 0) << another.err;
   EXPECT_EQ(another.err, "");
 
@@ -141,8 +141,8 @@ TEST(EngineRun, PackedAndAppendedTitlesRun) {
   std::filesystem::create_directories(game.path() + "pac");
   auto packed = RunProgram(ProgramPath("orvane-pack"), {"create", source.path(), game.path() + "pac/data.opf"});
   ASSERT_EQ(packed.status, 0) << packed.err;
-  auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
-                                              "5"});
+  auto r =
+      RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames", "5"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
 

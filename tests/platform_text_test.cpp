@@ -16,7 +16,6 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/text.h"
-
 #include "tests/test_support.h"
 
 namespace orv::platform {

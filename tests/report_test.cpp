@@ -1,10 +1,11 @@
 // Numbered reports: message texts, composition, the close decision and the
 // standard-error line.
+#include "script/report.h"
+
 #include <gtest/gtest.h>
 
 #include "core/engine_state.h"
 #include "platform/text.h"
-#include "script/report.h"
 
 namespace orv {
 namespace {
@@ -32,7 +33,9 @@ class ReportTest : public ::testing::Test {
 };
 
 TEST_F(ReportTest, TextPrecedenceBuiltInThenFileThenFallbackThenInternal) {
-  MessageTable table = {{100010, "file text"}, {123456, "from the file %d"}, {901020, "title's own range text"},
+  MessageTable table = {{100010, "file text"},
+                        {123456, "from the file %d"},
+                        {901020, "title's own range text"},
                         {123456, "second definition"}};
   std::vector<uint8_t> file = BuildMessageFile(table);
   MessageTable parsed;
@@ -54,12 +57,12 @@ TEST_F(ReportTest, TextPrecedenceBuiltInThenFileThenFallbackThenInternal) {
 
 TEST_F(ReportTest, MessageFileWriterGivesTheExactLayout) {
   const uint8_t expected[] = {
-      'O', 'V', 'E', '0', 0x2B, 0x02, 0, 0,  // kind tag, version 555
-      2, 0, 0, 0, 0, 0, 0, 0,                  // two records, kind word
-      0xAA, 0x86, 0x01, 0,                     // 100010 = 0x186AA
-      'a', 0,                                  // its text
-      0xFF, 0xFF, 0xFF, 0xFF,                  // -1
-      0x82, 0xA0, '%', 'd', 0,                 // "あ%d"
+      'O',  'V',  'E',  '0',  0x2B, 0x02, 0, 0,  // kind tag, version 555
+      2,    0,    0,    0,    0,    0,    0, 0,  // two records, kind word
+      0xAA, 0x86, 0x01, 0,                       // 100010 = 0x186AA
+      'a',  0,                                   // its text
+      0xFF, 0xFF, 0xFF, 0xFF,                    // -1
+      0x82, 0xA0, '%',  'd',  0,                 // "あ%d"
   };
   std::vector<uint8_t> bytes = BuildMessageFile({{100010, "a"}, {-1, "\x82\xA0%d"}});
   EXPECT_EQ(bytes, std::vector<uint8_t>(expected, expected + sizeof expected));

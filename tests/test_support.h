@@ -24,7 +24,7 @@ class TempFolder {
 };
 
 struct RunResult {
-  int status = -1;   // exit status, or 128 + signal
+  int status = -1;  // exit status, or 128 + signal
   bool timedOut = false;
   std::string out, err;
 };

@@ -2,11 +2,11 @@
 // compiled files and the pack archive, disassembling, and --help.
 #include <algorithm>
 #include <cctype>
-#include <map>
-#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "script/command_table.h"
@@ -253,7 +253,8 @@ int Disassemble(const fs::path& title, const fs::path& outDir, const ScriptKey& 
 const char kUsage[] =
     "usage: orvane-asm [options] SRC OUT          build the title in SRC into OUT\n"
     "       orvane-asm [options] --disassemble TITLE OUT\n"
-    "                                             compiled files of TITLE (its ovbin folder, else its packs) -> sources in OUT\n"
+    "                                             compiled files of TITLE (its ovbin folder, else its packs) -> "
+    "sources in OUT\n"
     "options: --script-key TEXT   build the script key from TEXT (default \"orvane\")\n"
     "         --no-pack           write OUT/ovbin and the assets loose, no pack archive\n"
     "         --help              this text with every command and its arguments\n";
