@@ -8,6 +8,7 @@
 #include "persistence/config.h"
 #include "script/expression_state.h"
 #include "script/script_state.h"
+#include "script/variables.h"
 #include "storage/codec_bindings.h"
 #include "storage/storage_state.h"
 
@@ -25,6 +26,7 @@ struct EngineState {
   ConfigState config;
   ScriptState script;
   ExpressionState expr;
+  VariableState vars;
 };
 
 // The live block. It exists from program entry to exit.

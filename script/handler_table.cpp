@@ -9,6 +9,7 @@
 #include "core/frame.h"
 #include "script/arguments.h"
 #include "script/report.h"
+#include "script/variables.h"
 
 namespace orv {
 namespace {
@@ -64,7 +65,7 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  22 */ CmdUnbound,             // CmdFlashWindow, not built yet
     /*  23 */ CmdUnbound,             // CmdFlashClose, not built yet
     /*  24 */ CmdUnbound,             // CmdFlashInfo, not built yet
-    /*  25 */ CmdUnbound,             // CmdDeclareReal, not built yet
+    /*  25 */ CmdDeclareReal,         // declares a real variable
     /*  26 */ CmdUnbound,             // CmdTextStyle, not built yet
     /*  27 */ CmdUnbound,             // CmdTextInfo, not built yet
     /*  28 */ CmdFrameRate,           // frame rate and skipping
@@ -89,10 +90,10 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  47 */ CmdUnbound,             // CmdBlockRestart, not built yet
     /*  48 */ CmdUnbound,             // CmdBlockEnd, not built yet
     /*  49 */ CmdUnbound,             // CmdInputMode, not built yet
-    /*  50 */ CmdUnbound,             // CmdDeclareInt, not built yet
+    /*  50 */ CmdDeclareInt,          // declares an integer variable
     /*  51 */ CmdNoOp,                // no effect
     /*  52 */ CmdUnbound,             // CmdLabelExists, not built yet
-    /*  53 */ CmdUnbound,             // CmdAssign, not built yet
+    /*  53 */ CmdAssign,              // assignment with operators 0-8
     /*  54 */ CmdUnbound,             // CmdLoadData, not built yet
     /*  55 */ CmdUnbound,             // CmdRepeatBegin, not built yet
     /*  56 */ CmdUnbound,             // CmdRepeatBreak, not built yet
@@ -131,7 +132,7 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  89 */ CmdUnbound,             // CmdSound, not built yet
     /*  90 */ CmdUnbound,             // CmdSoundDelete, not built yet
     /*  91 */ CmdUnbound,             // CmdSoundInfo, not built yet
-    /*  92 */ CmdUnbound,             // CmdDeclareText, not built yet
+    /*  92 */ CmdDeclareText,         // declares a text variable
     /*  93 */ CmdUnbound,             // CmdScreenSettings, not built yet
     /*  94 */ CmdUnbound,             // CmdScriptInfo, not built yet
     /*  95 */ CmdUnbound,             // CmdTask, not built yet
