@@ -138,12 +138,12 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  95 */ CmdUnbound,             // CmdTask, not built yet
     /*  96 */ CmdUnbound,             // CmdTaskEnd, not built yet
     /*  97 */ CmdUnbound,             // CmdTaskInfo, not built yet
-    /*  98 */ CmdUnbound,             // CmdReadTextFile, not built yet
+    /*  98 */ CmdReadTextFile,        // lines of a text file into a text array
     /*  99 */ CmdArgumentsOnly<99>,   // arguments checked, no effect
     /* 100 */ CmdUnbound,             // CmdTrayIcon, not built yet
     /* 101 */ CmdArgumentsOnly<101>,  // arguments checked, no effect
     /* 102 */ CmdUnbound,             // CmdArray, not built yet
-    /* 103 */ CmdUnbound,             // CmdVariableInfo, not built yet
+    /* 103 */ CmdVariableInfo,        // a property of a variable into a variable
     /* 104 */ CmdUnbound,             // CmdWait, not built yet
     /* 105 */ CmdUnbound,             // CmdWindow, not built yet
     /* 106 */ CmdUnbound,             // CmdHideWindow, not built yet

@@ -26,5 +26,9 @@ int8_t CmdFrameRate();
 int8_t CmdMath();
 // Slot 61: a projected position and two scales from two arrays.
 int8_t CmdDepthProjection();
+// Slot 98: the lines of a text file into a text array.
+int8_t CmdReadTextFile();
+// Slot 103: a property of a variable into a variable element.
+int8_t CmdVariableInfo();
 
 }  // namespace orv
