@@ -14,6 +14,7 @@
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
 #include "script/report.h"
+#include "tests/instruction_fixture.h"
 #include "tools/asm/expression_compiler.h"
 
 namespace orv {
@@ -34,40 +35,9 @@ bool Resolve(std::string_view name, assembler::VariableInfo* info) {
   return true;
 }
 
-// An instruction under construction: its descriptors and its own
-// expression section.
-struct Instruction {
-  std::vector<ArgumentDescriptor> descriptors;
-  std::vector<uint8_t> expressions;
-
-  Instruction& Arg(uint8_t number, std::string_view source, uint8_t type = 1, uint8_t op = 0, bool target = false) {
-    std::vector<uint8_t> code;
-    std::string error;
-    int rc = target ? assembler::CompileAssignTarget(source, Resolve, &code, &error, nullptr)
-                    : assembler::CompileExpression(source, Resolve, &code, &error, nullptr);
-    EXPECT_EQ(rc, 0) << source << ": " << error;
-    return Bytes(number, code, type, op);
-  }
-  Instruction& Bytes(uint8_t number, const std::vector<uint8_t>& code, uint8_t type = 1, uint8_t op = 0) {
-    ArgumentDescriptor d;
-    d.argumentNumber = number;
-    d.expressionType = type;
-    d.argOperator = op;
-    d.expressionLength = static_cast<uint32_t>(code.size());
-    d.expressionOffset = static_cast<uint32_t>(expressions.size());
-    descriptors.push_back(d);
-    expressions.insert(expressions.end(), code.begin(), code.end());
-    return *this;
-  }
-  // Makes it the instruction the interpreter is running.
-  void Install(uint8_t slot) const {
-    CurrentInstruction& in = Engine().script.instruction;
-    in.slot = slot;
-    in.argumentCount = static_cast<uint32_t>(descriptors.size());
-    in.descriptors = descriptors.data();
-    in.expressions = expressions.data();
-    in.expressionSize = expressions.size();
-  }
+// An instruction of this test's variables.
+struct Instruction : test::TestInstruction {
+  Instruction() : TestInstruction(Resolve) {}
 };
 
 // Slot 0 of the test table: one argument of each value kind and several

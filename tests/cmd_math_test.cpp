@@ -13,6 +13,7 @@
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
 #include "script/report.h"
+#include "tests/instruction_fixture.h"
 #include "tools/asm/expression_compiler.h"
 
 namespace orv {
@@ -82,33 +83,9 @@ bool Resolve(std::string_view name, assembler::VariableInfo* info) {
   return true;
 }
 
-struct Instruction {
-  std::vector<ArgumentDescriptor> descriptors;
-  std::vector<uint8_t> expressions;
-
-  Instruction& Arg(uint8_t number, std::string_view source, uint8_t type = 1) {
-    std::vector<uint8_t> code;
-    std::string error;
-    EXPECT_EQ(assembler::CompileExpression(source, Resolve, &code, &error, nullptr), 0) << source << ": " << error;
-    ArgumentDescriptor d;
-    d.argumentNumber = number;
-    d.expressionType = type;
-    d.expressionLength = static_cast<uint32_t>(code.size());
-    d.expressionOffset = static_cast<uint32_t>(expressions.size());
-    descriptors.push_back(d);
-    expressions.insert(expressions.end(), code.begin(), code.end());
-    return *this;
-  }
-  int Run(int slot) const {
-    CurrentInstruction& in = Engine().script.instruction;
-    in.slot = static_cast<uint8_t>(slot);
-    in.argumentCount = static_cast<uint32_t>(descriptors.size());
-    in.descriptors = descriptors.data();
-    in.expressions = expressions.data();
-    in.expressionSize = expressions.size();
-    Reports().LastNumber = 0;
-    return HandlerTable[slot]();
-  }
+// An instruction of this test's variables.
+struct Instruction : test::TestInstruction {
+  Instruction() : TestInstruction(Resolve) {}
 };
 
 class CmdMathTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "script/handler_table.h"
 #include "script/report.h"
 #include "script/variables.h"
+#include "tests/instruction_fixture.h"
 #include "tests/pack_fixture.h"
 #include "tests/test_support.h"
 #include "tools/asm/expression_compiler.h"
@@ -33,35 +34,9 @@ bool Resolve(std::string_view name, assembler::VariableInfo* info) {
   return true;
 }
 
-struct Instruction {
-  std::vector<ArgumentDescriptor> descriptors;
-  std::vector<uint8_t> expressions;
-
-  // type: the expression type (1 integer, 3 text).
-  Instruction& Arg(uint8_t number, std::string_view source, uint8_t type = 1) {
-    std::vector<uint8_t> code;
-    std::string error;
-    EXPECT_EQ(assembler::CompileExpression(source, Resolve, &code, &error, nullptr), 0) << source << ": " << error;
-    ArgumentDescriptor d;
-    d.argumentNumber = number;
-    d.expressionType = type;
-    d.expressionLength = static_cast<uint32_t>(code.size());
-    d.expressionOffset = static_cast<uint32_t>(expressions.size());
-    descriptors.push_back(d);
-    expressions.insert(expressions.end(), code.begin(), code.end());
-    return *this;
-  }
-  int Run(int slot) const {
-    CurrentInstruction& in = Engine().script.instruction;
-    in.slot = static_cast<uint8_t>(slot);
-    in.argumentCount = static_cast<uint32_t>(descriptors.size());
-    in.descriptors = descriptors.data();
-    in.expressions = expressions.data();
-    in.expressionSize = expressions.size();
-    Reports().LastNumber = 0;
-    Engine().core.QuitRequested = false;
-    return HandlerTable[slot]();
-  }
+// An instruction of this test's variables.
+struct Instruction : test::TestInstruction {
+  Instruction() : TestInstruction(Resolve) {}
 };
 
 std::string Text(uint16_t number, int64_t element) {

@@ -17,6 +17,7 @@
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
 #include "script/report.h"
+#include "tests/instruction_fixture.h"
 #include "tests/pack_fixture.h"
 #include "tests/test_support.h"
 #include "tools/asm/expression_compiler.h"
@@ -37,42 +38,9 @@ bool Resolve(std::string_view name, assembler::VariableInfo* info) {
   return true;
 }
 
-std::vector<uint8_t> Compile(std::string_view source, bool target) {
-  std::vector<uint8_t> code;
-  std::string error;
-  int rc = target ? assembler::CompileAssignTarget(source, Resolve, &code, &error, nullptr)
-                  : assembler::CompileExpression(source, Resolve, &code, &error, nullptr);
-  EXPECT_EQ(rc, 0) << source << ": " << error;
-  return code;
-}
-
-struct Instruction {
-  std::vector<ArgumentDescriptor> descriptors;
-  std::vector<uint8_t> expressions;
-
-  Instruction& Arg(uint8_t number, std::string_view source, uint8_t type = 1, uint8_t op = 0, bool target = false) {
-    std::vector<uint8_t> code = Compile(source, target);
-    ArgumentDescriptor d;
-    d.argumentNumber = number;
-    d.expressionType = type;
-    d.argOperator = op;
-    d.expressionLength = static_cast<uint32_t>(code.size());
-    d.expressionOffset = static_cast<uint32_t>(expressions.size());
-    descriptors.push_back(d);
-    expressions.insert(expressions.end(), code.begin(), code.end());
-    return *this;
-  }
-  int Run(int slot) const {
-    CurrentInstruction& in = Engine().script.instruction;
-    in.slot = static_cast<uint8_t>(slot);
-    in.argumentCount = static_cast<uint32_t>(descriptors.size());
-    in.descriptors = descriptors.data();
-    in.expressions = expressions.data();
-    in.expressionSize = expressions.size();
-    Reports().LastNumber = 0;
-    Engine().core.QuitRequested = false;
-    return HandlerTable[slot]();
-  }
+// An instruction of this test's variables.
+struct Instruction : test::TestInstruction {
+  Instruction() : TestInstruction(Resolve) {}
 };
 
 // `target op= value` through slot 53; type is the expression type of both.
