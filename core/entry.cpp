@@ -52,13 +52,7 @@ bool ParseCount(const std::string& text, uint64_t* out) {
 
 // Replaces every "\" with ":" (the form of instance names).
 std::string Colonised(std::string s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsLeadByte(static_cast<uint8_t>(s[i]))) {
-      ++i;
-    } else if (s[i] == '\\') {
-      s[i] = ':';
-    }
-  }
+  ReplaceByteCp932(&s, '\\', ':');
   return s;
 }
 
@@ -105,13 +99,7 @@ void Restart() {
 
 std::string FolderIdentity(const std::string& realFolder) {
   std::string id = platform::Utf8ToCp932(realFolder);
-  for (size_t i = 0; i < id.size(); ++i) {
-    if (IsLeadByte(static_cast<uint8_t>(id[i]))) {
-      ++i;
-    } else if (id[i] == '/') {
-      id[i] = '\\';
-    }
-  }
+  ReplaceByteCp932(&id, '/', '\\');
   AsciiLowerCp932(id.data(), id.size());
   if (id.empty() || id.back() != '\\') id.push_back('\\');
   return id;

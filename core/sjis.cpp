@@ -32,6 +32,16 @@ LeadByteVariant CurrentLeadByteVariant() {
   return g_leadByteTable == kWide.data() ? LeadByteVariant::Wide : LeadByteVariant::Standard;
 }
 
+void ReplaceByteCp932(char* text, size_t length, char from, char to) {
+  for (size_t i = 0; i < length; ++i) {
+    if (IsLeadByte(static_cast<uint8_t>(text[i]))) {
+      ++i;
+    } else if (text[i] == from) {
+      text[i] = to;
+    }
+  }
+}
+
 void AsciiLowerCp932(char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     auto c = static_cast<uint8_t>(text[i]);

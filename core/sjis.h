@@ -22,6 +22,13 @@ LeadByteVariant CurrentLeadByteVariant();
 extern const bool* g_leadByteTable;
 inline bool IsLeadByte(uint8_t b) { return g_leadByteTable[b]; }
 
+// Replaces every single-byte `from` with `to` in place; the second byte of a
+// two-byte character is never taken for it (0x5C is a common trail byte).
+void ReplaceByteCp932(char* text, size_t length, char from, char to);
+inline void ReplaceByteCp932(std::string* text, char from, char to) {
+  ReplaceByteCp932(text->data(), text->size(), from, to);
+}
+
 // Lower-cases the ASCII letters A-Z in place; a lead byte carries the byte
 // after it unchanged.
 void AsciiLowerCp932(char* text, size_t length);

@@ -41,4 +41,23 @@ void WriteNote(std::string_view textUtf8) {
   fflush(stderr);
 }
 
+void WriteProgramLines(std::string_view program, std::string_view textUtf8) {
+  std::string out;
+  size_t start = 0;
+  while (start < textUtf8.size()) {
+    size_t end = textUtf8.find('\n', start);
+    if (end == std::string_view::npos) end = textUtf8.size();
+    if (end > start) {
+      out.append(program);
+      out += ": ";
+      out.append(textUtf8.substr(start, end - start));
+      out.push_back('\n');
+    }
+    start = end + 1;
+  }
+  std::lock_guard<std::mutex> hold(g_stderrLock);
+  fwrite(out.data(), 1, out.size(), stderr);
+  fflush(stderr);
+}
+
 }  // namespace orv::platform

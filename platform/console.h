@@ -13,4 +13,7 @@ void WriteStderrBlock(std::string_view header, std::string_view bodyCp932);
 // "orvane: note TEXT" for conditions the user should know about.
 void WriteNote(std::string_view textUtf8);
 
+// Each non-empty line of textUtf8 as "PROGRAM: LINE" (the tools' messages).
+void WriteProgramLines(std::string_view program, std::string_view textUtf8);
+
 }  // namespace orv::platform

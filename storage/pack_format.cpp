@@ -169,13 +169,7 @@ std::vector<uint32_t> DamagedBlocks(const uint8_t* data, uint64_t size, const ui
 
 std::string PackEntryName(std::string_view cp932RelativePath) {
   std::string s(cp932RelativePath);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (IsLeadByte(static_cast<uint8_t>(s[i]))) {
-      ++i;
-    } else if (s[i] == '/') {
-      s[i] = '\\';
-    }
-  }
+  ReplaceByteCp932(&s, '/', '\\');
   AsciiLowerCp932(s.data(), s.size());
   return s;
 }

@@ -61,13 +61,7 @@ std::string NormalizeResourceName(std::string_view name) {
 }
 
 int ResolveResourceName(FileLocator& loc, std::string* outName, std::string* name, int mode) {
-  for (size_t i = 0; i < name->size(); ++i) {
-    if (IsLeadByte(static_cast<uint8_t>((*name)[i]))) {
-      ++i;
-    } else if ((*name)[i] == '\\') {
-      (*name)[i] = '/';
-    }
-  }
+  ReplaceByteCp932(name, '\\', '/');
   std::string base = NormalizeResourceName(*name);
   if (HasExtensionOf(base, mode)) {
     int r = LocateFile(loc, base, true);

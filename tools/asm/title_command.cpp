@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/console.h"
 #include "script/command_table.h"
 #include "storage/codec_bindings.h"
 #include "tools/asm/title_assembler.h"
@@ -43,25 +44,7 @@ bool WriteWhole(const fs::path& p, const void* data, size_t size, std::string* e
   return true;
 }
 
-void Error(const std::string& text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) std::fprintf(stderr, "orvane-asm: %.*s\n", static_cast<int>(end - start), text.data() + start);
-    start = end + 1;
-  }
-}
-
-const CodecBindings& Zlib() {
-  static const CodecState state = [] {
-    CodecState s;
-    UnbindCodecs(&s);
-    BindZlibCodec(&s);
-    return s;
-  }();
-  return state.entries;
-}
+void Error(const std::string& text) { platform::WriteProgramLines("orvane-asm", text); }
 
 int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
   std::error_code ec;
@@ -158,8 +141,8 @@ int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, 
     packName += ".opf";
   }
   std::string notes;
-  int r = pack::CreateArchive(stage.string(), (outDir / packName).string(), pack::CreateOptions{}, Zlib(), nullptr,
-                              &notes, &error);
+  int r = pack::CreateArchive(stage.string(), (outDir / packName).string(), pack::CreateOptions{}, pack::ZlibCodec(),
+                              nullptr, &notes, &error);
   fs::remove_all(stage, ec);
   Error(notes);
   if (r != 0) {
@@ -216,8 +199,6 @@ int Disassemble(const fs::path& title, const fs::path& outDir, const ScriptKey& 
       return 1;
     }
   }
-  CodecState codecs;
-  BindZlibCodec(&codecs);
   CompiledReader read = [&](const std::string& name, std::vector<uint8_t>* bytes) {
     if (loose) {
       std::string s;
@@ -228,7 +209,7 @@ int Disassemble(const fs::path& title, const fs::path& outDir, const ScriptKey& 
     auto it = entries.find(PackEntryName(name));
     if (it == entries.end()) return false;
     const pack::OpenedArchive& a = *archives[it->second.first];
-    pack::EntryCheck check = pack::CheckEntry(a, a.entries[it->second.second], codecs.entries, true);
+    pack::EntryCheck check = pack::CheckEntry(a, a.entries[it->second.second], pack::ZlibCodec(), true);
     if (check.state == pack::EntryState::Damaged) return false;
     *bytes = std::move(check.bytes);
     return true;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "storage/appended_data.h"
@@ -36,26 +37,7 @@ class Progress {
   std::chrono::steady_clock::time_point last_;
 };
 
-// Writes each line of text to standard error behind the program's name.
-void Error(const std::string& text) {
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) std::fprintf(stderr, "orvane-pack: %.*s\n", static_cast<int>(end - start), text.data() + start);
-    start = end + 1;
-  }
-}
-
-const CodecBindings& Zlib() {
-  static const CodecState state = [] {
-    CodecState s;
-    UnbindCodecs(&s);
-    BindZlibCodec(&s);
-    return s;
-  }();
-  return state.entries;
-}
+void Error(const std::string& text) { platform::WriteProgramLines("orvane-pack", text); }
 
 // An entry name for a line of output: UTF-8, control bytes shown as "?" so
 // that a crafted name cannot break the one-line-per-entry form.
@@ -115,8 +97,8 @@ int CommandCreate(const std::string& folder, const std::string& archive, const C
   Progress progress("packed");
   std::string notes, error;
   int result = CreateArchive(
-      folder, archive, options, Zlib(), [&progress](size_t done, size_t total) { progress.Step(done, total); }, &notes,
-      &error);
+      folder, archive, options, ZlibCodec(), [&progress](size_t done, size_t total) { progress.Step(done, total); },
+      &notes, &error);
   Error(notes);
   if (result != 0) {
     Error(error);
@@ -161,7 +143,7 @@ int CommandExtract(const std::string& archivePath, const std::string& folder) {
       ++failures;
       continue;
     }
-    EntryCheck check = CheckEntry(archive, e, Zlib(), true);
+    EntryCheck check = CheckEntry(archive, e, ZlibCodec(), true);
     if (check.state == EntryState::Damaged) {
       Error(Shown(e.name) + ": unrepairable (" + check.reason + "), skipped");
       ++failures;
@@ -191,7 +173,7 @@ int CommandVerify(const std::string& archivePath) {
   size_t damaged = 0, unrepairable = 0;
   for (size_t i = 0; i < archive.entries.size(); ++i) {
     const PackDirEntry& e = archive.entries[i];
-    EntryCheck check = CheckEntry(archive, e, Zlib(), false);
+    EntryCheck check = CheckEntry(archive, e, ZlibCodec(), false);
     std::string relative, why;
     // Damage of the directory record itself cannot be rebuilt.
     if (!EntryRelativePath(e.name, &relative, &why)) {

@@ -212,4 +212,14 @@ bool EntryRelativePath(const std::string& cp932Name, std::string* path, std::str
   return true;
 }
 
+const CodecBindings& ZlibCodec() {
+  static const CodecState state = [] {
+    CodecState s;
+    UnbindCodecs(&s);
+    BindZlibCodec(&s);
+    return s;
+  }();
+  return state.entries;
+}
+
 }  // namespace orv::pack

@@ -47,6 +47,9 @@ struct EntryCheck {
 EntryCheck CheckEntry(const OpenedArchive& archive, const PackDirEntry& entry, const CodecBindings& codec,
                       bool wantBytes);
 
+// The zlib entries the tools compress and expand with.
+const CodecBindings& ZlibCodec();
+
 // True when the entry's name hash is the one the engine looks the name up by.
 bool NameHashMatches(const PackDirEntry& entry);
 
