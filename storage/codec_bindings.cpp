@@ -60,6 +60,9 @@ int PngBegin(const uint8_t* fileImage, uint32_t fileSize, int32_t* width, int32_
   }
   *opaque = (t_png.image.format & PNG_FORMAT_FLAG_ALPHA) ? 0 : 1;
   t_png.image.format = PNG_FORMAT_BGRA;
+  // 16-bit samples without a colour-space chunk are sRGB like everything
+  // else, not linear light (which would brighten them on the way to 8 bits).
+  t_png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   *width = static_cast<int32_t>(t_png.image.width);
   *height = static_cast<int32_t>(t_png.image.height);
   t_png.active = true;

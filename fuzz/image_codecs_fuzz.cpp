@@ -1,0 +1,36 @@
+// Fuzz target: one file through the decoders that stand on outside libraries
+// (PNG and WebP through the codec entries, JPEG through libjpeg), and through
+// the dispatch of the kind its signature shows.
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/image_decode.h"
+
+namespace {
+
+const orv::CodecState& Codecs() {
+  static const orv::CodecState codecs = [] {
+    orv::CodecState s{};
+    orv::UnbindCodecs(&s);
+    orv::BindZlibCodec(&s);
+    orv::BindPngCodec(&s);
+    orv::BindSnappyCodec(&s);
+    orv::BindWebPCodec(&s);
+    return s;
+  }();
+  return codecs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const orv::CodecState& codecs = Codecs();
+  orv::DecodedImage image;
+  orv::DecodePng(data, size, codecs, &image);
+  orv::DecodeJpeg(data, size, &image);
+  orv::DecodeWebp(data, size, codecs, &image);
+  const orv::FileKind kind = orv::SniffImageKind(data, size);
+  if (kind == orv::KIND_PNG || kind == orv::KIND_JPG || kind == orv::KIND_WEBP)
+    orv::DecodeImage(kind, data, size, orv::ImageDecodeContext{&codecs, {}}, &image);
+  return 0;
+}

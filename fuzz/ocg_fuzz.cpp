@@ -1,0 +1,30 @@
+// Fuzz target: one .ocg file through the .ocg decoder with every codec bound,
+// the parts run in order or on two threads as the last input byte says.
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/image_decode.h"
+
+namespace {
+
+const orv::CodecState& Codecs() {
+  static const orv::CodecState codecs = [] {
+    orv::CodecState s{};
+    orv::UnbindCodecs(&s);
+    orv::BindZlibCodec(&s);
+    orv::BindSnappyCodec(&s);
+    orv::BindWebPCodec(&s);
+    return s;
+  }();
+  return codecs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orv::ImageDecodeContext context{&Codecs(), {}};
+  if (size > 0 && (data[size - 1] & 1)) context.runTwo = orv::RunJobsOnTwoThreads;
+  orv::DecodedImage image;
+  if (orv::DecodeOcg(data, size, context, &image) == 0) orv::ApplyTransparentFill(&image);
+  return 0;
+}
