@@ -1,0 +1,25 @@
+// Slot 13: ends the engine, and asks the program entry to start it again
+// after shutdown when the script says so.
+#include "core/engine_state.h"
+#include "script/arguments.h"
+#include "script/handler_table.h"
+
+namespace orv {
+namespace {
+
+constexpr int kSlotExit = 13;
+constexpr int kRestart = 0;
+
+}  // namespace
+
+int8_t CmdExit() {
+  if (PrepareArguments(kSlotExit) != 0) return -1;
+  CoreState& c = Engine().core;
+  // Only the low byte counts: 256 ends without a restart.
+  if (ArgGiven(kRestart)) c.RestartRequested = static_cast<uint8_t>(ArgInteger(kRestart) & 0xFF);
+  // The tick ends after this pass, and the window closes without asking.
+  c.QuitRequested = true;
+  return 0;
+}
+
+}  // namespace orv
