@@ -89,6 +89,10 @@ struct CoreState {
 
   // Frame tick.
   std::atomic<bool> TickPaused{false};
+  // Suspended while the window is inactive (scripts wait in their paused
+  // handlers) unless the title runs in the background.
+  std::atomic<bool> Paused{false};
+  bool RunInBackground = false;
   bool ThreadedTick = false;
   uint64_t FrameCount = 0;
   uint64_t PassCount = 0;

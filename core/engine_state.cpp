@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "devtools/debug_log.h"
+
 namespace orv {
 namespace {
 
@@ -12,15 +14,18 @@ std::unique_ptr<EngineState> MakeEngineState() {
   return e;
 }
 
-std::unique_ptr<EngineState> g_engine = MakeEngineState();
+std::unique_ptr<EngineState> g_owner = MakeEngineState();
 
 }  // namespace
 
-EngineState& Engine() { return *g_engine; }
+EngineState* g_engineState = g_owner.get();
 
 void ResetEngineState() {
-  g_engine.reset();
-  g_engine = MakeEngineState();
+  g_engineState = nullptr;
+  g_owner.reset();
+  g_owner = MakeEngineState();
+  g_engineState = g_owner.get();
+  ResetDevtools();
 }
 
 }  // namespace orv

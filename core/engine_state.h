@@ -5,9 +5,12 @@
 #include <mutex>
 
 #include "core/core_state.h"
+#include "core/workers.h"
 #include "persistence/config.h"
 #include "script/expression_state.h"
 #include "script/script_state.h"
+#include "script/system_state.h"
+#include "script/task.h"
 #include "script/variables.h"
 #include "storage/codec_bindings.h"
 #include "storage/storage_state.h"
@@ -21,16 +24,21 @@ struct EngineState {
   std::recursive_mutex EngineLock;
 
   CoreState core;
+  WorkerPool workers;
   CodecState codecs;
   StorageState storage;
   ConfigState config;
   ScriptState script;
   ExpressionState expr;
   VariableState vars;
+  MachineState machine;
+  SystemState system;
 };
 
-// The live block. It exists from program entry to exit.
-EngineState& Engine();
+// The live block. It exists from program entry to exit; every handler reads
+// it, so the accessor is inline.
+extern EngineState* g_engineState;
+inline EngineState& Engine() { return *g_engineState; }
 // Replaces the block with a fresh one (program entry, and tests).
 void ResetEngineState();
 

@@ -38,6 +38,12 @@ bool DrainMessages(CoreState& c) {
   return true;
 }
 
+}  // namespace
+
+bool PumpMessages() { return DrainMessages(Engine().core); }
+
+namespace {
+
 bool MaxFramesReached(const CoreState& c) { return c.options.maxFrames != 0 && c.FrameCount >= c.options.maxFrames; }
 
 bool DrawingAllowed(const CoreState& c) {

@@ -18,6 +18,9 @@ bool FrameTick();
 // frame's drawing is to be skipped.
 bool PaceFrame();
 
+// Drains the message queue as the main loop does; false once WM_QUIT was
+// taken (EngineRunning is then cleared).
+bool PumpMessages();
 // Requests the close of the engine: QuitRequested, and WM_CLOSE to window 0.
 void RequestClose();
 

@@ -11,12 +11,15 @@
 #include "core/engine_state.h"
 #include "core/frame.h"
 #include "core/sjis.h"
+#include "devtools/debug_log.h"
+#include "graphics/compose_rows.h"
 #include "persistence/config.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "script/command_registry.h"
 #include "script/report.h"
+#include "script/task.h"
 #include "storage/pack_archive.h"
 
 namespace orv {
@@ -29,6 +32,19 @@ size_t g_stepsRun = 0;
 
 // A step whose subsystem is not part of the engine yet; see filledBy.
 int StepFilledLater() { return STEP_OK; }
+
+// The pixel kernels for this processor, as far as the user settings allow.
+int SelectKernels() {
+  const UserSettings& u = Engine().config.user;
+  SelectPixelKernels(u.AllowPrimitiveLevel2 != 0, u.AllowPrimitiveLevel3 != 0);
+  return STEP_OK;
+}
+
+int StartWorkerThreads() {
+  EngineState& e = Engine();
+  return StartWorkers(&e.workers, e.core.WorkerCount, &e.core.WorkerIdle) == 0 ? STEP_OK : STEP_FAILED;
+}
+void StopWorkerThreads() { StopWorkers(&Engine().workers); }
 // A step that had work only on the original platform.
 int NothingToDoOnThisPlatform() { return STEP_OK; }
 
@@ -44,11 +60,10 @@ int CopyCommandArguments() {
 int ReadUserSettings() { return LoadUserSettings(); }
 int ReadCompiledConfig() { return LoadCompiledConfig() == 0 ? STEP_OK : STEP_FAILED; }
 
-// The script machine starts with its message texts and its command table;
-// the scripts, the variables and the labels join it as the interpreter is
-// built.
-int StartScriptMachine() {
-  if (LoadErrorMessages() != 0 || LoadCommandTable() != 0) {
+// The script machine: messages, commands, scripts, variables, labels, and
+// the main task at "SYSTEM_START".
+int StartScriptMachineStep() {
+  if (StartScriptMachine() != 0) {
     Engine().core.QuitRequested = true;
     return STEP_FAILED;
   }
@@ -158,6 +173,12 @@ int BuildTables() {
   return STEP_OK;
 }
 
+// A report a previous GPU run may have left; only GPU drawing removes it.
+int RemoveEnvironmentReportStep() {
+  if (Engine().config.user.GpuEnabled) RemoveEnvironmentReport();
+  return STEP_OK;
+}
+
 int TestWorkFolderWritable() {
   CoreState& c = Engine().core;
   std::string pattern = c.WorkFolderPath + "iniXXXXXX";
@@ -239,7 +260,7 @@ int SetTimerBases() {
 const StartupStep kSteps[] = {
     {"command arguments", CopyCommandArguments, nullptr, nullptr},
     {"user settings", ReadUserSettings, nullptr, nullptr},
-    {"processor primitives", StepFilledLater, nullptr, "core: processor primitives and worker threads"},
+    {"processor primitives", SelectKernels, nullptr, nullptr},
     {"system information", GatherSystemInformation, nullptr, nullptr},
     {"operating-system check", CheckOperatingSystem, nullptr, nullptr},
     {"decoding tables", BuildDecodingTables, nullptr, nullptr},
@@ -275,9 +296,9 @@ const StartupStep kSteps[] = {
     {"e-mote player", StepFilledLater, nullptr, "movie: the E-mote player"},
     {"touch library", StepFilledLater, nullptr, "window: touch gestures"},
     {"webp codec", BindWebP, nullptr, nullptr},
-    {"environment report", StepFilledLater, nullptr, "devtools: info.txt"},
-    {"script machine", StartScriptMachine, nullptr, nullptr},
-    {"worker threads", StepFilledLater, nullptr, "core: worker threads"},
+    {"environment report", RemoveEnvironmentReportStep, nullptr, nullptr},
+    {"script machine", StartScriptMachineStep, nullptr, nullptr},
+    {"worker threads", StartWorkerThreads, StopWorkerThreads, nullptr},
     {"sound thread", StepFilledLater, nullptr, "sound: the sound thread"},
     {"tick thread", StartTickThreadStep, StopTickThread, nullptr},
     {"initial display mode", StepFilledLater, nullptr, "window: the initial screen mode"},
@@ -358,6 +379,7 @@ void BuildEngineTables() {
   for (int a = 0; a < 256; ++a)
     for (int v = 0; v < 256; ++v) c.MultiplyTable[a][v] = static_cast<uint8_t>(a * v / 255);
   for (auto& s : c.ErrorReportSwitches) s = 1;
+  ProbeDirectXVersion();
 }
 
 }  // namespace orv

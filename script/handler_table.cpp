@@ -51,9 +51,9 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*   8 */ CmdUnbound,             // CmdCountTextFields, not built yet
     /*   9 */ CmdNoOp,                // no effect
     /*  10 */ CmdUnbound,             // CmdMessageBox, not built yet
-    /*  11 */ CmdUnbound,             // CmdBlockElse, not built yet
+    /*  11 */ CmdBlockElse,           // an elif or else branch
     /*  12 */ CmdUnbound,             // CmdEmote, not built yet
-    /*  13 */ CmdUnbound,             // CmdExit, not built yet
+    /*  13 */ CmdExit,                // ends the engine, optionally restarting it
     /*  14 */ CmdUnbound,             // CmdErrorSwitches, not built yet
     /*  15 */ CmdArgumentsOnly<15>,   // arguments checked, no effect
     /*  16 */ CmdUnbound,             // no command
@@ -82,23 +82,23 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  39 */ CmdUnbound,             // no command
     /*  40 */ CmdUnbound,             // no command
     /*  41 */ CmdUnbound,             // no command
-    /*  42 */ CmdUnbound,             // CmdGoto, not built yet
-    /*  43 */ CmdUnbound,             // CmdCall, not built yet
-    /*  44 */ CmdUnbound,             // CmdBlockBegin, not built yet
-    /*  45 */ CmdUnbound,             // CmdBlockExit, not built yet
-    /*  46 */ CmdUnbound,             // CmdBlockBreak, not built yet
-    /*  47 */ CmdUnbound,             // CmdBlockRestart, not built yet
-    /*  48 */ CmdUnbound,             // CmdBlockEnd, not built yet
+    /*  42 */ CmdGoto,                // jumps to a label
+    /*  43 */ CmdCall,                // calls a routine
+    /*  44 */ CmdBlockBegin,          // opens a block
+    /*  45 */ CmdBlockExit,           // leaves the innermost block
+    /*  46 */ CmdBlockBreak,          // leaves blocks
+    /*  47 */ CmdBlockRestart,        // restarts a block
+    /*  48 */ CmdBlockEnd,            // closes a block
     /*  49 */ CmdUnbound,             // CmdInputMode, not built yet
     /*  50 */ CmdDeclareInt,          // declares an integer variable
     /*  51 */ CmdNoOp,                // no effect
-    /*  52 */ CmdUnbound,             // CmdLabelExists, not built yet
+    /*  52 */ CmdLabelExists,         // tests a label name
     /*  53 */ CmdAssign,              // assignment with operators 0-8
     /*  54 */ CmdUnbound,             // CmdLoadData, not built yet
-    /*  55 */ CmdUnbound,             // CmdRepeatBegin, not built yet
-    /*  56 */ CmdUnbound,             // CmdRepeatBreak, not built yet
-    /*  57 */ CmdUnbound,             // CmdRepeatNext, not built yet
-    /*  58 */ CmdUnbound,             // CmdRepeatEnd, not built yet
+    /*  55 */ CmdRepeatBegin,         // opens a counted loop
+    /*  56 */ CmdRepeatBreak,         // leaves loops
+    /*  57 */ CmdRepeatNext,          // next pass of a loop
+    /*  58 */ CmdRepeatEnd,           // closes or repeats a loop
     /*  59 */ CmdUnbound,             // no command
     /*  60 */ CmdMath,                // mathematical functions
     /*  61 */ CmdDepthProjection,     // projected position and scales
@@ -119,7 +119,7 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  76 */ CmdArgumentsOnly<76>,   // arguments checked, no effect
     /*  77 */ CmdNoOp,                // no effect
     /*  78 */ CmdArgumentsOnly<78>,   // arguments checked, no effect
-    /*  79 */ CmdUnbound,             // CmdReturn, not built yet
+    /*  79 */ CmdReturn,              // returns from a routine
     /*  80 */ CmdNoOp,                // no effect
     /*  81 */ CmdUnbound,             // CmdTextPageEnd, not built yet
     /*  82 */ CmdNoOp,                // no effect
@@ -134,17 +134,17 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  91 */ CmdUnbound,             // CmdSoundInfo, not built yet
     /*  92 */ CmdDeclareText,         // declares a text variable
     /*  93 */ CmdUnbound,             // CmdScreenSettings, not built yet
-    /*  94 */ CmdUnbound,             // CmdScriptInfo, not built yet
-    /*  95 */ CmdUnbound,             // CmdTask, not built yet
-    /*  96 */ CmdUnbound,             // CmdTaskEnd, not built yet
-    /*  97 */ CmdUnbound,             // CmdTaskInfo, not built yet
+    /*  94 */ CmdScriptInfo,          // script count, values and names
+    /*  95 */ CmdTask,                // creates or changes a task
+    /*  96 */ CmdTaskEnd,             // ends a task
+    /*  97 */ CmdTaskInfo,            // a property of a task
     /*  98 */ CmdReadTextFile,        // lines of a text file into a text array
     /*  99 */ CmdArgumentsOnly<99>,   // arguments checked, no effect
     /* 100 */ CmdUnbound,             // CmdTrayIcon, not built yet
     /* 101 */ CmdArgumentsOnly<101>,  // arguments checked, no effect
-    /* 102 */ CmdUnbound,             // CmdArray, not built yet
+    /* 102 */ CmdArray,               // text, conversion and array utilities
     /* 103 */ CmdVariableInfo,        // a property of a variable into a variable
-    /* 104 */ CmdUnbound,             // CmdWait, not built yet
+    /* 104 */ CmdWait,                // waits frames or milliseconds
     /* 105 */ CmdUnbound,             // CmdWindow, not built yet
     /* 106 */ CmdUnbound,             // CmdHideWindow, not built yet
     /* 107 */ CmdUnbound,             // CmdWindowInfo, not built yet
@@ -156,7 +156,7 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /* 113 */ CmdUnbound,             // no command
     /* 114 */ CmdUnbound,             // no command
     /* 115 */ CmdUnbound,             // no command
-    /* 116 */ CmdUnbound,             // CmdSystem, not built yet
+    /* 116 */ CmdSystem,              // system and debug functions (the debug log so far)
     /* 117 */ CmdUnbound,             // no command
     /* 118 */ CmdUnbound,             // no command
     /* 119 */ CmdUnbound,             // no command

@@ -10,6 +10,7 @@
 #include "script/arguments.h"
 #include "script/expression_eval.h"
 #include "script/report.h"
+#include "script/system_variables.h"
 #include "storage/data_sources.h"
 
 namespace orv {
@@ -116,9 +117,13 @@ Variable* Referenced(int64_t reference, uint16_t* number, int64_t* element) {
 uint8_t AccessType(void*, uint16_t number) {
   Variable* v = FindVariable(number);
   if (!v) return VAR_OUTSIDE;
+  // A system variable the title's definitions leave out has the type its
+  // reader gives.
   if (v->type == VAR_EMPTY && number < kFirstUserVariable) {
-    if (number == 51) return VAR_REAL;
+    if (number == 51) return VAR_REAL;  // the reference readers live here
     if (number == 52) return VAR_TEXT;
+    const uint8_t type = SystemVariableType(number);
+    return type == VAR_EMPTY ? VAR_INTEGER : type;
   }
   return v->type;
 }
@@ -139,6 +144,10 @@ Variable* ReadReference(int64_t reference, uint16_t* number, int64_t* element) {
 }
 
 int64_t AccessInteger(void*, uint16_t number, int64_t element) {
+  if (number < kFirstUserVariable && number != 50) {
+    const SystemVariableReaders& r = Vars().systemReaders;
+    return r.readInteger ? r.readInteger(r.context, number, element) : 0;
+  }
   if (number == 50) {
     Variable* v = ReadReference(element, &number, &element);
     if (!v) return 0;
@@ -149,6 +158,10 @@ int64_t AccessInteger(void*, uint16_t number, int64_t element) {
 }
 
 double AccessReal(void*, uint16_t number, int64_t element) {
+  if (number < kFirstUserVariable && number != 51) {
+    const SystemVariableReaders& r = Vars().systemReaders;
+    return r.readReal ? r.readReal(r.context, number, element) : 0.0;
+  }
   if (number == 51) {
     Variable* v = ReadReference(element, &number, &element);
     if (!v) return 0.0;
@@ -159,6 +172,12 @@ double AccessReal(void*, uint16_t number, int64_t element) {
 }
 
 size_t AccessText(void*, uint16_t number, int64_t element, char* out) {
+  if (number < kFirstUserVariable && number != 52) {
+    const SystemVariableReaders& r = Vars().systemReaders;
+    if (r.readText) return r.readText(r.context, number, element, out);
+    out[0] = 0;
+    return 0;
+  }
   if (number == 52 && !ReadReference(element, &number, &element)) {
     out[0] = 0;
     return 0;

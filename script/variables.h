@@ -70,10 +70,22 @@ struct SystemVariableWriters {
                    size_t length) = nullptr;
 };
 
+// Where reads of system variables (below 1000) go, apart from the reference
+// numbers 50-52 that name user variables. Until the system-variable table
+// installs its readers they read 0, 0.0 and the empty text.
+struct SystemVariableReaders {
+  void* context = nullptr;
+  int64_t (*readInteger)(void* context, uint16_t number, int64_t element) = nullptr;
+  double (*readReal)(void* context, uint16_t number, int64_t element) = nullptr;
+  // At most 4095 bytes into out (4096 bytes) and a NUL; returns the count.
+  size_t (*readText)(void* context, uint16_t number, int64_t element, char* out) = nullptr;
+};
+
 struct VariableState {
   std::vector<Variable> table;  // V + 1 entries
   VariableFile definitions;     // ovv.obn, kept: definitions are applied again later
   SystemVariableWriters systemWriters;
+  SystemVariableReaders systemReaders;
   // Set while CmdAssign evaluates its target, so that a reference through
   // system variables 50-52 stays the target instead of naming the element.
   bool evaluatingTarget = false;

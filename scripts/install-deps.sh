@@ -11,6 +11,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev libsnappy-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev liblua5.4-dev
 )
 
 missing=()

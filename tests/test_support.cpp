@@ -2,6 +2,7 @@
 #include "tests/test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include "script/command_table.h"
 #include "script/report.h"
+#include "tools/asm/title_assembler.h"
 
 namespace orv::test {
 
@@ -167,6 +169,20 @@ void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config) {
   folder.Write("ovbin/ove.obn", std::string(bytes.begin(), bytes.end()));
   bytes = BuildCommandTableFile();
   folder.Write("ovbin/ovc.obn", std::string(bytes.begin(), bytes.end()));
+  // The program: one script that waits frame after frame.
+  assembler::TitleSources src;
+  src.scripts.push_back({"scripts/main.ovs", "label SYSTEM_START\nrepeat\n  Wait frames=1\nend\n"});
+  assembler::CompileResult out;
+  std::string error;
+  if (assembler::CompileTitle(src, BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER), &out, &error) != 0) {
+    ADD_FAILURE() << error;
+    return;
+  }
+  for (const auto& [name, compiled] : out.files) {
+    // The configuration, messages and commands above are the test's own.
+    if (name == "ovbin/ovcfg.obn" || name == "ovbin/ove.obn" || name == "ovbin/ovc.obn") continue;
+    folder.Write(name, std::string(compiled.begin(), compiled.end()));
+  }
 }
 
 }  // namespace orv::test

@@ -78,7 +78,8 @@ inline CompiledConfig DefaultTestConfig() {
 
 // Writes the smallest title the engine starts into the folder:
 // ovbin\ovcfg.obn (a 640x480 screen unless config says otherwise),
-// ovbin\ove.obn (one message) and ovbin\ovc.obn (the standard commands).
+// ovbin\ove.obn (one message), ovbin\ovc.obn (the standard commands), and a
+// program whose main task waits frame after frame.
 void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config = DefaultTestConfig());
 
 }  // namespace orv::test

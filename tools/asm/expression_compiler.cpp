@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/text.h"
+#include "script/expression_state.h"
+#include "script/system_variables.h"
 #include "tools/asm/expression_syntax.h"
 
 namespace orv::assembler {
@@ -574,6 +576,22 @@ class Compiler {
       return Fail(cur_.start, "@var takes a variable number from 0 to 65535");
     }
     *var = VariableInfo{static_cast<uint16_t>(cur_.bits), ValueType::Unknown, 0};
+    // A system variable has the type of its reader.
+    if (cur_.bits < 1000) {
+      switch (SystemVariableType(static_cast<uint16_t>(cur_.bits))) {
+        case orv::VAR_REAL:
+          var->type = ValueType::Real;
+          break;
+        case orv::VAR_TEXT:
+          var->type = ValueType::Text;
+          break;
+        case orv::VAR_INTEGER:
+          var->type = ValueType::Integer;
+          break;
+        default:
+          break;
+      }
+    }
     return Next() && Expect(")");
   }
 

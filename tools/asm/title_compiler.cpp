@@ -708,6 +708,17 @@ class SourceCompiler {
   }
 
   void Assignment(std::string_view target, uint8_t op, std::string_view value) {
+    // A whole-variable target takes the value and ignores the operator, so
+    // "x += 1" on a plain name means its element 0.
+    std::string elementTarget;
+    if (op != 0 && Trim(target).find('[') == std::string_view::npos) {
+      VariableInfo whole;
+      if (Resolve(Trim(target), &whole) && whole.number >= 1000) {
+        if (whole.dimensions > 1) Fail("'" + std::string(Trim(target)) + "' has several dimensions: name the element");
+        elementTarget = std::string(Trim(target)) + "[0]";
+        target = elementTarget;
+      }
+    }
     std::vector<uint8_t> targetCode = Target(target);
     ExpressionInfo info;
     std::vector<uint8_t> valueCode = Expr(value, &info);

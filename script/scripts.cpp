@@ -1,0 +1,262 @@
+// The script index and list, and numbered script files loaded on demand
+// into flat per-instruction tables, with constant jump labels resolved once.
+#include <cstdio>
+#include <cstring>
+
+#include "core/engine_state.h"
+#include "script/arguments.h"
+#include "script/expression_eval.h"
+#include "script/report.h"
+#include "script/task.h"
+#include "script/variables.h"
+#include "storage/data_sources.h"
+
+namespace orv {
+
+MachineState& Machine() { return Engine().machine; }
+
+int8_t PausedDispatch();  // tasks.cpp
+
+namespace {
+
+constexpr const char* kIndexName = "ovbin\\ovt.obn";
+constexpr const char* kListName = "ovbin\\ovt_list.obn";
+
+// Slots whose descriptors carry instruction indices instead of expressions:
+// for each, which descriptor positions are jump targets and whether 0 means
+// "none" there.
+struct JumpDescriptors {
+  uint8_t slot;
+  uint8_t count;
+  uint8_t positions[2];
+  bool zeroIsNone[2];
+};
+constexpr JumpDescriptors kJumpSlots[] = {
+    {44, 2, {1, 2}, {true, false}},   // block begin: next branch, end target
+    {11, 1, {1, 0}, {true, false}},   // block else: next branch
+    {55, 1, {1, 0}, {false, false}},  // repeat begin: end target
+};
+
+const JumpDescriptors* JumpsOf(uint8_t slot) {
+  for (const auto& j : kJumpSlots)
+    if (j.slot == slot) return &j;
+  return nullptr;
+}
+
+bool IsJumpDescriptor(const JumpDescriptors* j, uint32_t position) {
+  if (!j) return false;
+  for (uint8_t k = 0; k < j->count; ++k)
+    if (j->positions[k] == position) return true;
+  return false;
+}
+
+// Everything the interpreter later trusts is checked here, before the
+// script can run: expressions inside their section, argument numbers the
+// command knows, jump targets inside the file, call counts the frames hold.
+const char* ValidateScript(const ScriptFile& f) {
+  const CommandTableData& table = Engine().script.commands;
+  const uint32_t count = static_cast<uint32_t>(f.instructions.size());
+  uint64_t next = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ScriptInstruction& in = f.instructions[i];
+    const JumpDescriptors* jumps = JumpsOf(in.commandSlot);
+    // A slot the table does not describe runs CmdUnbound, which reads no
+    // arguments.
+    const bool known = in.commandSlot < table.commands.size();
+    const size_t argLimit = known ? table.commands[in.commandSlot].args.size() : ARGUMENT_NUMBER_LIMIT;
+    for (uint32_t a = 0; a < in.argumentCount; ++a) {
+      const ArgumentDescriptor& d = f.arguments[next + a];
+      if (d.argumentNumber >= ARGUMENT_NUMBER_LIMIT) return "an argument number of 128 or more";
+      if (known && d.argumentNumber >= argLimit) return "an argument number the command does not have";
+      if (IsJumpDescriptor(jumps, a)) {
+        const uint32_t k = jumps->positions[0] == a ? 0 : 1;
+        if (d.expressionLength == 0 && jumps->zeroIsNone[k]) continue;
+        if (d.expressionLength >= count) return "a jump target outside the script";
+        continue;
+      }
+      if (static_cast<uint64_t>(d.expressionOffset) + d.expressionLength > f.expressions.size())
+        return "an expression outside the expression section";
+    }
+    if (in.commandSlot == 43 || in.commandSlot == 79) {
+      const uint16_t w = in.extraWord;
+      const uint32_t ints = (w >> 3) & 31, texts = (w >> 9) & 31, reals = (w & 7) * 4 + (w >> 14);
+      if (ints > kCallValues || reals > kCallValues || texts > kCallValues) return "more than 16 call values";
+    }
+    next += in.argumentCount;
+  }
+  return nullptr;
+}
+
+// A constant label name, evaluated with variable reads marking it as not
+// constant: the label number, or -1.
+int32_t ConstantLabel(const Script& s, const ArgumentDescriptor& d, uint8_t type) {
+  char buffer[kTextBufferSize];
+  bool constant = false;
+  size_t n = EvalTextAtLoad(type, buffer, s.expressions.data() + d.expressionOffset, d.expressionLength, &constant);
+  if (!constant) return -1;
+  return FindLabel(buffer, n);
+}
+
+void ResolveLabels(Script& s) {
+  for (uint32_t i = 0; i < s.instructionCount; ++i) {
+    if (s.argumentCounts[i] == 0) continue;
+    ArgumentDescriptor* d = &s.arguments[s.firstArgument[i]];
+    if (s.slots[i] == 42) {
+      int32_t label = ConstantLabel(s, d[0], d[0].expressionType);
+      if (label >= 0 && static_cast<uint32_t>(label) < 0x10000000u) d[0].expressionLength = 0x10000000u + label;
+    } else if (s.slots[i] == 43) {
+      for (uint32_t a = 0; a < s.argumentCounts[i]; ++a) {
+        if (d[a].argumentNumber != 0) continue;
+        int32_t label = ConstantLabel(s, d[a], d[a].expressionType);
+        // The field holds 16 bits; a label beyond them is looked up when
+        // the call runs. 0 means "not resolved".
+        uint32_t keep = label > 0 && label <= 0xFFFF ? static_cast<uint32_t>(label) : 0;
+        d[a].expressionType = static_cast<uint8_t>(keep & 0xFF);
+        d[a].argOperator = static_cast<uint8_t>(keep >> 8);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int LoadScriptIndex() {
+  std::vector<uint8_t> bytes;
+  if (LoadDataFile(kIndexName, &bytes) != 0) return -1;
+  ScriptIndexFile index;
+  const char* reason = nullptr;
+  if (ParseScriptIndex(bytes.data(), bytes.size(), &index, &reason) != 0) {
+    // The version is the one check the format makes of its own.
+    if (bytes.size() >= 8 &&
+        (bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>(bytes[7]) << 24) != ENGINE_VERSION)
+      return ReportError(105000, true);
+    return ReportError(104010, true, {kIndexName});
+  }
+  Machine().compiledWord = index.compiledWord;
+  ResetVariableTable(index.highestVariable);
+  return 0;
+}
+
+int LoadScriptList() {
+  std::vector<uint8_t> bytes;
+  if (LoadDataFile(kListName, &bytes) != 0) return -1;
+  ScriptListFile list;
+  const char* reason = nullptr;
+  if (ParseScriptList(bytes.data(), bytes.size(), &list, &reason) != 0) return ReportError(104010, true, {kListName});
+  MachineState& m = Machine();
+  const size_t count = list.entries.size();
+  std::vector<bool> seen(count, false);
+  m.scriptNames.assign(count, std::string());
+  m.scriptValues.assign(count, 0);
+  for (size_t k = 0; k < count; ++k) {
+    const ScriptListEntry& e = list.entries[k];
+    if (e.scriptNumber < 0 || static_cast<size_t>(e.scriptNumber) >= count || seen[e.scriptNumber])
+      return ReportError(901030, true);
+    seen[e.scriptNumber] = true;
+    m.scriptNames[e.scriptNumber] = e.name;
+    m.scriptValues[k] = e.scriptValue;
+  }
+  m.scripts.clear();
+  m.scripts.resize(count);
+  return 0;
+}
+
+int EnsureScriptLoaded(uint32_t n) {
+  MachineState& m = Machine();
+  if (n < m.scripts.size() && m.scripts[n]) return 1;
+  const std::string name = ScriptFileName(n);
+  if (n >= m.scripts.size()) {
+    ReportError(104060, true, {name.c_str()});
+    return 0;
+  }
+  std::vector<uint8_t> bytes;
+  if (LoadDataFile(name, &bytes) != 0) return 0;
+  ScriptFile file;
+  const char* reason = nullptr;
+  if (ParseScriptFile(bytes.data(), bytes.size(), Engine().script.Key, &file, &reason) != 0 ||
+      (reason = ValidateScript(file)) != nullptr) {
+    ReportError(104010, true, {name.c_str()});
+    return 0;
+  }
+  auto s = std::make_unique<Script>();
+  const uint32_t count = static_cast<uint32_t>(file.instructions.size());
+  s->instructionCount = count;
+  s->handlers[0].assign(count, PausedDispatch);
+  s->handlers[1].resize(count);
+  s->extraWords.resize(count);
+  s->argumentCounts.resize(count);
+  s->slots.resize(count);
+  s->firstArgument.resize(count);
+  uint32_t next = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ScriptInstruction& in = file.instructions[i];
+    s->handlers[1][i] = in.commandSlot < COMMAND_SLOT_COUNT ? HandlerTable[in.commandSlot] : CmdUnbound;
+    s->extraWords[i] = in.extraWord;
+    s->argumentCounts[i] = in.argumentCount;
+    s->slots[i] = in.commandSlot;
+    s->firstArgument[i] = next;
+    next += in.argumentCount;
+  }
+  s->arguments = std::move(file.arguments);
+  s->expressions = std::move(file.expressions);
+  s->lines = std::move(file.lines);
+  ResolveLabels(*s);
+  m.scripts[n] = std::move(s);
+  // Only now is the script loaded: its own variables start here, once.
+  if (ApplyDefinitions(static_cast<int>(n)) != 0) return 0;
+  return 1;
+}
+
+const char* GetScriptName(uint32_t n) {
+  const MachineState& m = Machine();
+  return n < m.scriptNames.size() ? m.scriptNames[n].c_str() : "";
+}
+
+int32_t GetLine(const ScriptTask& task, int32_t instruction) {
+  if (!task.hasScript || instruction < 0 || static_cast<uint32_t>(instruction) >= task.view.instructionCount) return 0;
+  return task.view.lines[instruction];
+}
+
+void SwitchTaskScript(ScriptTask* task, uint16_t n) {
+  const Script& s = *Machine().scripts[n];
+  ScriptView& v = task->view;
+  v.handlers[0] = s.handlers[0].data();
+  v.handlers[1] = s.handlers[1].data();
+  v.extraWords = s.extraWords.data();
+  v.argumentCounts = s.argumentCounts.data();
+  v.slots = s.slots.data();
+  v.firstArgument = s.firstArgument.data();
+  v.arguments = s.arguments.data();
+  v.expressions = s.expressions.data();
+  v.expressionSize = s.expressions.size();
+  v.lines = s.lines.data();
+  v.instructionCount = s.instructionCount;
+  task->script = n;
+  task->hasScript = true;
+}
+
+// Slot 94: the script count, a script's value or name, or the E-mote switch.
+int8_t CmdScriptInfo() {
+  if (PrepareArguments(94) != 0) return -1;
+  const MachineState& m = Machine();
+  const ArgumentSlot* target = ArgSlot(5);
+  if (!target || target->ResultVariable < 0) return 0;
+  const uint16_t var = static_cast<uint16_t>(target->ResultVariable);
+  const int64_t element = target->ResultElement;
+  const int64_t which = ArgInteger(4) - 1;
+  const int64_t count = static_cast<int64_t>(m.scriptNames.size());
+  const bool inRange = which >= 0 && which < count;
+  if (ArgGiven(1)) return static_cast<int8_t>(SetElementNumber(var, element, count));
+  if (ArgGiven(2))
+    return static_cast<int8_t>(SetElementNumber(
+        var, element, inRange && which < static_cast<int64_t>(m.scriptValues.size()) ? m.scriptValues[which] : 0));
+  if (ArgGiven(0)) {
+    const std::string& name = inRange ? m.scriptNames[which] : std::string();
+    return static_cast<int8_t>(SetElementText(var, element, name.data(), name.size()));
+  }
+  // No animated-character player is built into this engine.
+  if (ArgGiven(3)) return static_cast<int8_t>(SetElementNumber(var, element, 0));
+  return static_cast<int8_t>(SetElementNumber(var, element, 0));
+}
+
+}  // namespace orv

@@ -1,0 +1,178 @@
+// Tasks: the named, prioritised threads of script execution that the frame
+// tick advances one after the other, with their control stacks, and the
+// loaded scripts they run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/name_tree.h"
+#include "script/handler_table.h"
+#include "script/script_file_format.h"
+
+namespace orv {
+
+inline constexpr int kStackDepth = 64;  // blocks, calls and counted loops each
+inline constexpr int kCallValues = 16;  // parameters and return values per type
+inline constexpr int kTaskValues = 16;  // task parameters per type
+
+// A loaded numbered script: flat per-instruction tables over its decoded
+// sections. Never unloaded.
+struct Script {
+  uint32_t instructionCount = 0;
+  std::vector<CommandHandler> handlers[2];  // 0: PausedDispatch; 1: the slot's handler
+  std::vector<uint16_t> extraWords;
+  std::vector<uint8_t> argumentCounts;
+  std::vector<uint8_t> slots;
+  std::vector<uint32_t> firstArgument;  // index into arguments
+  std::vector<ArgumentDescriptor> arguments;
+  std::vector<uint8_t> expressions;
+  std::vector<int32_t> lines;
+};
+
+// What a task copies out of its current Script.
+struct ScriptView {
+  const CommandHandler* handlers[2] = {nullptr, nullptr};
+  const uint16_t* extraWords = nullptr;
+  const uint8_t* argumentCounts = nullptr;
+  const uint8_t* slots = nullptr;
+  const uint32_t* firstArgument = nullptr;
+  const ArgumentDescriptor* arguments = nullptr;
+  const uint8_t* expressions = nullptr;
+  uint64_t expressionSize = 0;
+  const int32_t* lines = nullptr;
+  uint32_t instructionCount = 0;
+};
+
+struct BlockFrame {
+  uint8_t repeatDepth = 0;
+  int32_t beginIndex = 0;
+  int32_t endTarget = 0;
+};
+
+// Counts and "given" bytes of one set of call values: integer, real, text.
+struct CallValueCounts {
+  uint8_t count[3] = {};
+  uint8_t given[3][kCallValues] = {};
+};
+
+// The frame at call depth d holds what the routine at depth d saved when it
+// called further, and the values passed to and returned to that routine.
+// Value i (1-16) of each kind is at array index i - 1.
+struct CallFrame {
+  uint8_t callerBlockDepth = 0;
+  uint8_t callerRepeatDepth = 0;
+  int32_t returnIndex = 0;
+  uint16_t returnScript = 0;
+  int32_t callLine = 0;
+  int64_t integerParameters[kCallValues] = {};
+  double realParameters[kCallValues] = {};
+  std::string textParameters[kCallValues];
+  int64_t integerReturns[kCallValues] = {};
+  double realReturns[kCallValues] = {};
+  std::string textReturns[kCallValues];
+  CallValueCounts parameters;
+  CallValueCounts returns;
+};
+
+struct RepeatFrame {
+  uint8_t blockDepth = 0;
+  int32_t bodyIndex = 0;
+  int32_t endTarget = 0;
+  int64_t counter = 0;
+  int64_t count = 0;  // -1: endless
+};
+
+struct ScriptTask {
+  uint64_t lastPass = 0;
+  uint8_t main = 0;  // 1 for "SYSTEM" only
+  uint8_t resetText = 0;
+  int32_t textPosition[2] = {};
+  uint8_t runFlag = 1;
+  uint8_t liveFlag = 1;
+  int32_t waitFrames = 0;
+  uint32_t waitUntil = 0;
+  int32_t instruction = 0;
+  ScriptView view;
+  uint16_t script = 0;
+  bool hasScript = false;  // view is set: the task has been pointed at a label
+  bool ended = false;
+  int8_t blockDepth = 0;
+  std::array<std::unique_ptr<BlockFrame>, kStackDepth> blocks;
+  int8_t callDepth = 0;
+  std::array<std::unique_ptr<CallFrame>, kStackDepth> calls;
+  int8_t repeatDepth = 0;
+  std::array<std::unique_ptr<RepeatFrame>, kStackDepth> repeats;
+  // Task parameters; value i (1-16) is at index i - 1.
+  int64_t integerParameters[kTaskValues] = {};
+  double realParameters[kTaskValues] = {};
+  std::string textParameters[kTaskValues];
+};
+
+struct LabelEntry {
+  std::string name;
+  uint32_t hash = 0;
+  int32_t instructionIndex = 0;
+  int16_t scriptNumber = 0;
+  int8_t blockDepth = 0;
+  int8_t repeatDepth = 0;
+};
+
+// The script machine's members of the engine state block.
+struct MachineState {
+  // ovt.obn
+  int32_t compiledWord = 0;  // system variable 124
+  // ovt_list.obn
+  std::vector<std::string> scriptNames;  // by script number
+  std::vector<int32_t> scriptValues;     // by record order
+  std::vector<std::unique_ptr<Script>> scripts;
+  // ovl.obn
+  std::vector<LabelEntry> labels;
+  int32_t labelBuckets[256] = {};
+  // Tasks: each node owns its ScriptTask. An ended task leaves the tree at
+  // once and is freed after the walk, which may still hold it.
+  NameTree tasks;
+  std::vector<NameNode*> endedTasks;
+  int walkDepth = 0;
+  ScriptTask* currentTask = nullptr;
+  NameNode* currentNode = nullptr;
+  int32_t currentIndex = 0;  // the instruction being run
+  bool started = false;
+  // When non-zero, instructions left before the engine is asked to close:
+  // lets harnesses run scripts that may never end.
+  uint64_t instructionBudget = 0;
+};
+
+MachineState& Machine();
+
+// Script list and files.
+int LoadScriptIndex();
+int LoadScriptList();
+// 1 when script n is loaded afterwards; 0 after a report.
+int EnsureScriptLoaded(uint32_t n);
+const char* GetScriptName(uint32_t n);
+int32_t GetLine(const ScriptTask& task, int32_t instruction);
+void SwitchTaskScript(ScriptTask* task, uint16_t script);
+
+// Labels.
+int LoadLabels();
+int32_t FindLabel(const char* name, size_t length);
+int JumpToLabel(ScriptTask* task, int32_t label);
+
+// Tasks.
+int StartScriptMachine();
+ScriptTask* TaskOf(NameNode* node);
+NameNode* CreateTask(const std::string& path, int64_t priority, int* error);
+void EndTask(NameNode* node);
+bool WalkTasks();  // the frame tick's task pass
+std::string EncodeTaskState(const ScriptTask& task);
+int DecodeTaskState(const char* text, size_t length, ScriptTask* task);
+
+// The call frame system variables 53-66 read: the current task's frame at
+// its call depth; null when no task runs.
+CallFrame* CurrentCallFrame();
+
+}  // namespace orv

@@ -1,0 +1,357 @@
+// The interpreter on titles assembled from source: loaders, control flow,
+// calls, tasks and waits across frames, the task state text, and the
+// refusal of damaged script files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "platform/files.h"
+#include "script/label_file_format.h"
+#include "script/report.h"
+#include "script/task.h"
+#include "script/variables.h"
+#include "tests/test_support.h"
+#include "tools/asm/title_assembler.h"
+
+namespace orv {
+namespace {
+
+using test::TempFolder;
+
+// Every test title declares r[16] first, so it is variable 1000.
+constexpr const char* kGlobals = "int r[16] = 0\ntext s[4] = \"\"\nreal f[4] = 0.0\n";
+
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEngineState();
+    ResetReports();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    saved_ = cwd;
+  }
+  void TearDown() override {
+    platform::ChangeFolder(saved_);
+    ResetEngineState();
+    ResetReports();
+  }
+
+  // Compiles scripts (name, source) into the game folder and starts the
+  // script machine; its result.
+  int Start(const std::vector<std::pair<std::string, std::string>>& scripts,
+            const std::function<void(assembler::CompiledFiles&)>& mutate = {}) {
+    assembler::TitleSources src;
+    src.hasConfig = true;
+    src.config.text = "title = \"t\"\nwidth = 320\nheight = 240\n";
+    src.hasGlobals = true;
+    src.globals.text = kGlobals;
+    for (const auto& [name, text] : scripts) src.scripts.push_back({"scripts/" + name, text});
+    assembler::CompileResult out;
+    std::string error;
+    const ScriptKey key = BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER);
+    EXPECT_EQ(assembler::CompileTitle(src, key, &out, &error), 0) << error;
+    if (mutate) mutate(out.files);
+    for (const auto& [name, bytes] : out.files) game_.Write(name, std::string(bytes.begin(), bytes.end()));
+    platform::ChangeFolder(game_.path());
+    Engine().core.GameFolderPath = game_.path();
+    Engine().script.Key = key;
+    testing::internal::CaptureStderr();
+    int rc = StartScriptMachine();
+    stderr_ = testing::internal::GetCapturedStderr();
+    return rc;
+  }
+
+  // Runs frames as the frame tick does: walks until no rerun is asked.
+  void Frames(int n) {
+    CoreState& c = Engine().core;
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < n && !c.QuitRequested; ++k) {
+      ++c.FrameCount;
+      do {
+        c.RerunRequest[0] = c.RerunRequest[1] = 0;
+        ++c.PassCount;
+        WalkTasks();
+      } while ((c.RerunRequest[0] || c.RerunRequest[1]) && !c.QuitRequested);
+    }
+    stderr_ += testing::internal::GetCapturedStderr();
+  }
+
+  int64_t R(int k) const { return FindVariable(1000)->integers[k]; }
+  std::string S(int k) const {
+    char buffer[4096];
+    size_t n = GetElementText(1001, k, buffer);
+    return std::string(buffer, n);
+  }
+  double F(int k) const { return FindVariable(1002)->reals[k]; }
+
+  TempFolder game_;
+  std::string saved_;
+  std::string stderr_;
+};
+
+struct FlowCase {
+  const char* name;
+  const char* script;
+  std::vector<int64_t> expected;  // r[0], r[1], ...
+};
+
+TEST_F(InterpreterTest, ControlFlowOfOneTask) {
+  const FlowCase cases[] = {
+      {"if elif else",
+       "label SYSTEM_START\nint i = 0\nrepeat 4\n  i += 1\n  if i == 1\n    r[0] += 1\n  elif i == 2\n"
+       "    r[1] += 1\n  elif i == 3\n    r[2] += 1\n  else\n    r[3] += 1\n  end\nend\nExit\n",
+       {1, 1, 1, 1}},
+      {"false condition without else continues at the end",
+       "label SYSTEM_START\nif 0\n  r[0] = 9\nend\nr[1] = 2\nExit\n",
+       {0, 2}},
+      {"repeat 3, repeat 0, endless with break",
+       "label SYSTEM_START\nrepeat 3\n  r[0] += 1\nend\nrepeat 0\n  r[1] += 1\nend\nrepeat\n  r[2] += 1\n"
+       "  if r[2] == 7\n    break\n  end\nend\nExit\n",
+       {3, 0, 7}},
+      {"nested break 2 and continue",
+       "label SYSTEM_START\nrepeat 3\n  r[0] += 1\n  repeat\n    r[1] += 1\n    if r[1] == 5\n      break 2\n"
+       "    end\n    if r[1] % 2 == 0\n      continue 2\n    end\n  end\nend\nr[2] = 1\nExit\n",
+       {3, 5, 1}},
+      {"counter of the innermost loop through continue",
+       "label SYSTEM_START\nrepeat 5\n  if r[0] >= 2\n    continue\n  end\n  r[0] += 1\nend\nr[1] = 1\nExit\n",
+       {2, 1}},
+      {"goto skips and a script runs past its end",
+       "label SYSTEM_START\ngoto there\nr[0] = 1\n*there\nr[1] = 2\n",
+       {0, 2}},
+  };
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Start({{"main.ovs", c.script}}), 0) << stderr_;
+    Frames(5);
+    EXPECT_TRUE(Engine().core.QuitRequested);
+    EXPECT_EQ(Reports().LastNumber, 0) << stderr_;
+    for (size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(R(static_cast<int>(k)), c.expected[k]) << "r[" << k << "]";
+  }
+}
+
+TEST_F(InterpreterTest, CallReturnValuesOfEveryKind) {
+  ASSERT_EQ(Start({{"main.ovs",
+                    "label SYSTEM_START\ncall sum(2, 40, 1.5, \"a\") -> r[0], f[0], s[0]\nExit\n"
+                    "label sum\nreturn @var(53)[1] + @var(53)[2], @var(54)[1] * 2.0, @var(55)[1] + \"b\"\n"}}),
+            0)
+      << stderr_;
+  Frames(2);
+  EXPECT_EQ(Reports().LastNumber, 0) << stderr_;
+  EXPECT_EQ(R(0), 42);
+  EXPECT_DOUBLE_EQ(F(0), 3.0);
+  EXPECT_EQ(S(0), "ab");
+}
+
+TEST_F(InterpreterTest, GotoAcrossScriptsAndLoadingOnce) {
+  ASSERT_EQ(Start({{"main.ovs", "label SYSTEM_START\nr[0] = 1\ngoto other\n"},
+                   {"second.ovs", "int mine = 5\nlabel other\nr[1] = mine\ncall back\nr[3] = 4\nExit\n"},
+                   {"third.ovs", "label back\nr[2] = 3\nreturn\n"}}),
+            0)
+      << stderr_;
+  Frames(3);
+  EXPECT_EQ(Reports().LastNumber, 0) << stderr_;
+  EXPECT_EQ(R(0), 1);
+  EXPECT_EQ(R(1), 5);  // the script's own variable got its value when it loaded
+  EXPECT_EQ(R(2), 3);
+  EXPECT_EQ(R(3), 4);
+  int loaded = 0;
+  for (const auto& s : Machine().scripts) loaded += s != nullptr;
+  EXPECT_EQ(loaded, 3);
+}
+
+TEST_F(InterpreterTest, TasksRunByPriorityAndWaitAcrossFrames) {
+  // Each task appends its digit to r[0] on every frame it runs.
+  ASSERT_EQ(Start({{"main.ovs",
+                    "label SYSTEM_START\nTask path=\"low\" label=\"low\" priority=1\n"
+                    "Task path=\"high\" label=\"high\" priority=5\nWait frames=1\n"
+                    "repeat 3\n  r[0] = r[0] * 10 + 9\n  Wait frames=1\nend\nExit\n"
+                    "label low\nrepeat\n  r[0] = r[0] * 10 + 1\n  Wait frames=2\nend\n"
+                    "label high\nrepeat\n  r[0] = r[0] * 10 + 5\n  Wait frames=1\nend\n"}}),
+            0)
+      << stderr_;
+  // Frame 1: SYSTEM (priority 1, created first) runs, starts both tasks,
+  // which join the walk only from the next frame on, then waits.
+  Frames(1);
+  EXPECT_EQ(R(0), 0);
+  Frames(1);  // high 5, then low 1 and SYSTEM 9 (equal priorities: later first)
+  EXPECT_EQ(R(0), 519);
+  Frames(1);  // high; low waits its second frame; SYSTEM
+  EXPECT_EQ(R(0), 51959);
+  EXPECT_EQ(Reports().LastNumber, 0) << stderr_;
+}
+
+TEST_F(InterpreterTest, ReturnAtDepthZeroEndsAChildTaskAndEndingSystemIsRefused) {
+  ASSERT_EQ(Start({{"main.ovs",
+                    "label SYSTEM_START\nTask path=\"child\" label=\"child\"\nWait frames=3\n"
+                    "TaskInfo path=\"child\" result=r[1] exists=1\nTaskEnd\n"
+                    "label child\nr[0] += 1\nreturn\n"}}),
+            0)
+      << stderr_;
+  Frames(5);
+  EXPECT_EQ(R(0), 1);
+  EXPECT_EQ(R(1), 0);  // the child ended
+  EXPECT_EQ(Reports().LastNumber, 101420);
+}
+
+TEST_F(InterpreterTest, FatalErrorsOfTheInterpreter) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"call depth limit", "label SYSTEM_START\ncall deeper\nlabel deeper\nr[0] += 1\ncall deeper\n", 101600},
+      {"a label that does not exist", "label SYSTEM_START\ngoto (\"no\" + \"where\")\n", 108180},
+      {"a task path that names no task", "label SYSTEM_START\nTask path=\"ghost\" run=1\n", 101400},
+      {"a return outside any call in the main task", "label SYSTEM_START\nreturn\n", 101300},
+      {"a bad task state text", "label SYSTEM_START\nTask state=\"abc\"\n", 900000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Start({{"main.ovs", c.script}}), 0) << stderr_;
+    Frames(3);
+    EXPECT_EQ(Reports().LastNumber, c.number) << stderr_;
+    EXPECT_TRUE(Engine().core.QuitRequested);
+  }
+  TearDown();
+  SetUp();
+  ASSERT_EQ(Start({{"main.ovs", "label SYSTEM_START\ncall deeper\nlabel deeper\nr[0] += 1\ncall deeper\n"}}), 0);
+  Frames(1);
+  EXPECT_EQ(R(0), 63);  // 63 calls are allowed; the 64th is refused
+}
+
+// Rewrites one compiled file in place.
+void Rewrite(assembler::CompiledFiles& files, const std::string& name,
+             const std::function<void(std::vector<uint8_t>&)>& change) {
+  for (auto& [n, bytes] : files)
+    if (n == name) change(bytes);
+}
+
+TEST_F(InterpreterTest, MissingStartLabelFailsStartUp) {
+  EXPECT_NE(Start({{"main.ovs", "label SYSTEM_START\nExit\n"}},
+                  [](assembler::CompiledFiles& files) {
+                    Rewrite(files, "ovbin/ovl.obn", [](std::vector<uint8_t>& bytes) {
+                      LabelFile f;
+                      ASSERT_EQ(ParseLabelFile(bytes.data(), bytes.size(), &f), 0);
+                      for (auto& l : f.labels) l.name = "ELSEWHERE_OK";
+                      PrepareLabelIndex(&f);
+                      ASSERT_EQ(BuildLabelFile(f, &bytes), 0);
+                    });
+                  }),
+            0);
+  EXPECT_EQ(Reports().LastNumber, 108180);
+}
+
+TEST_F(InterpreterTest, ARerunTaskRunsInTheSameFrame) {
+  ASSERT_EQ(Start({{"main.ovs",
+                    "label SYSTEM_START\nTask path=\"t\" label=\"t\" rerun=1\nr[1] = 1\nrepeat\n  Wait frames=1\nend\n"
+                    "label t\nr[0] = r[1] + 10\nrepeat\n  Wait frames=1\nend\n"}}),
+            0)
+      << stderr_;
+  Frames(1);
+  EXPECT_EQ(R(0), 11);
+  EXPECT_EQ(Engine().core.PassCount, 2u);
+}
+
+// The first script file of a title, decoded, changed and written back.
+void ChangeScript(assembler::CompiledFiles& files, const std::function<void(ScriptFile&)>& change) {
+  const ScriptKey key = BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER);
+  Rewrite(files, "ovbin/ovt00000.obn", [&](std::vector<uint8_t>& bytes) {
+    ScriptFile f;
+    ASSERT_EQ(ParseScriptFile(bytes.data(), bytes.size(), key, &f), 0);
+    change(f);
+    ASSERT_EQ(BuildScriptFile(f, key, &bytes), 0);
+  });
+}
+
+TEST_F(InterpreterTest, DamagedScriptFilesAreRefusedWhenTheyLoad) {
+  // Instruction 0 is the loop's RepeatBegin, 1 the Assign, 2 the RepeatEnd.
+  const char* script = "label SYSTEM_START\nrepeat 2\n  r[0] += 1\nend\ncall sub(1)\nlabel sub\nreturn\n";
+  struct Case {
+    const char* name;
+    std::function<void(ScriptFile&)> change;
+  };
+  const Case cases[] = {
+      {"a jump target past the last instruction", [](ScriptFile& f) { f.arguments[1].expressionLength = 999; }},
+      {"an expression past its section",
+       [](ScriptFile& f) { f.arguments[2].expressionOffset = static_cast<uint32_t>(f.expressions.size()); }},
+      {"an argument number the command does not have", [](ScriptFile& f) { f.arguments[2].argumentNumber = 100; }},
+      {"more than 16 call values", [](ScriptFile& f) { f.instructions[3].extraWord = 17 << 3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    EXPECT_NE(Start({{"main.ovs", script}}, [&](assembler::CompiledFiles& files) { ChangeScript(files, c.change); }),
+              0);
+    EXPECT_EQ(Reports().LastNumber, 104010) << stderr_;
+    EXPECT_EQ(Machine().scripts[0], nullptr);  // a failed load is not kept as loaded
+  }
+  // A slot byte no command has runs the unbound handler.
+  TearDown();
+  SetUp();
+  ASSERT_EQ(Start({{"main.ovs", script}},
+                  [](assembler::CompiledFiles& files) {
+                    ChangeScript(files, [](ScriptFile& f) {
+                      f.instructions[1].commandSlot = 200;
+                      f.instructions[1].argumentCount = 0;
+                      f.arguments.erase(f.arguments.begin() + 2, f.arguments.begin() + 4);
+                    });
+                  }),
+            0)
+      << stderr_;
+  Frames(1);
+  EXPECT_EQ(Reports().LastNumber, 900050);
+}
+
+TEST_F(InterpreterTest, TaskStateTextRoundTrip) {
+  ASSERT_EQ(Start({{"main.ovs",
+                    "label SYSTEM_START\nrepeat 2\n  if 1\n    call inner\n  end\nend\nExit\n"
+                    "label inner\nrepeat 5\n  Wait frames=1\nend\nreturn\n"}}),
+            0);
+  Frames(2);  // inside the routine's loop, in a block, in a loop
+  ScriptTask* t = Machine().currentTask;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->callDepth, 1);
+  std::string text = EncodeTaskState(*t);
+  ScriptTask copy;
+  ASSERT_EQ(DecodeTaskState(text.data(), text.size(), &copy), 0);
+  EXPECT_EQ(EncodeTaskState(copy), text);
+  EXPECT_EQ(copy.instruction, t->instruction);
+  EXPECT_EQ(copy.script, t->script);
+  EXPECT_EQ(copy.repeatDepth, t->repeatDepth);
+  EXPECT_EQ(copy.repeats[copy.repeatDepth - 1]->counter, t->repeats[t->repeatDepth - 1]->counter);
+
+  // A damaged text commits nothing.
+  ScriptTask other;
+  std::string cut = text.substr(0, text.size() - 3);
+  cut[cut.size() - 1] = 'z';
+  testing::internal::CaptureStderr();
+  EXPECT_NE(DecodeTaskState(cut.data(), cut.size(), &other), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(other.repeatDepth, 0);
+  EXPECT_FALSE(other.hasScript);
+}
+
+TEST_F(InterpreterTest, LabelLookupIsExactAndBucketed) {
+  ASSERT_EQ(Start({{"main.ovs", "label SYSTEM_START\nExit\nlabel Alpha\nlabel alpha\n"}}), 0);
+  const int32_t a = FindLabel("Alpha", 5), b = FindLabel("alpha", 5);
+  EXPECT_GE(a, 0);
+  EXPECT_GE(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(FindLabel("ALPHA", 5), -1);
+  // A bucket that starts at N finds nothing, even a name that exists.
+  for (int32_t& b : Machine().labelBuckets) b = static_cast<int32_t>(Machine().labels.size());
+  EXPECT_EQ(FindLabel("Alpha", 5), -1);
+}
+
+}  // namespace
+}  // namespace orv
