@@ -119,6 +119,11 @@ TEST_F(InterpreterTest, ControlFlowOfOneTask) {
       {"counter of the innermost loop through continue",
        "label SYSTEM_START\nrepeat 5\n  if r[0] >= 2\n    continue\n  end\n  r[0] += 1\nend\nr[1] = 1\nExit\n",
        {2, 1}},
+      {"block break 2 leaves both blocks; restart opens its block again",
+       "label SYSTEM_START\nif 1\n  if 1\n    r[0] += 1\n    BlockBreak levels=2\n    r[1] = 9\n  end\n  r[1] = "
+       "8\nend\n"
+       "if 1\n  r[2] += 1\n  if r[2] < 3\n    BlockRestart levels=2\n  end\nend\nr[3] = 1\nExit\n",
+       {1, 0, 3, 1}},
       {"goto skips and a script runs past its end",
        "label SYSTEM_START\ngoto there\nr[0] = 1\n*there\nr[1] = 2\n",
        {0, 2}},
@@ -253,11 +258,13 @@ TEST_F(InterpreterTest, MissingStartLabelFailsStartUp) {
 TEST_F(InterpreterTest, ARerunTaskRunsInTheSameFrame) {
   ASSERT_EQ(Start({{"main.ovs",
                     "label SYSTEM_START\nTask path=\"t\" label=\"t\" rerun=1\nr[1] = 1\nrepeat\n  Wait frames=1\nend\n"
-                    "label t\nr[0] = r[1] + 10\nrepeat\n  Wait frames=1\nend\n"}}),
+                    "label t\nr[0] = r[1] + 10\nr[2] = @var(110)\nr[3] = @var(109)\nrepeat\n  Wait frames=1\nend\n"}}),
             0)
       << stderr_;
   Frames(1);
   EXPECT_EQ(R(0), 11);
+  EXPECT_EQ(R(2), 2);  // PassCount: the second walk of the first frame
+  EXPECT_EQ(R(3), 1);  // FrameCount
   EXPECT_EQ(Engine().core.PassCount, 2u);
 }
 
@@ -351,6 +358,65 @@ TEST_F(InterpreterTest, LabelLookupIsExactAndBucketed) {
   // A bucket that starts at N finds nothing, even a name that exists.
   for (int32_t& b : Machine().labelBuckets) b = static_cast<int32_t>(Machine().labels.size());
   EXPECT_EQ(FindLabel("Alpha", 5), -1);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// Whole titles through the tools and the engine program, as a title maker
+// runs them.
+struct TitleRun {
+  test::RunResult built, run;
+  std::string log;
+};
+
+TitleRun BuildAndRun(const std::string& script) {
+  test::TempFolder folder;
+  folder.Write("src/title.cfg", "title = \"run\"\nwidth = 160\nheight = 120\n");
+  folder.Write("src/scripts/main.ovs", script);
+  TitleRun r;
+  const std::string out = folder.path() + "out";
+  r.built = test::RunProgram(test::ProgramPath("orvane-asm"), {folder.path() + "src", out});
+  if (r.built.status != 0) return r;
+  r.run = test::RunProgram(test::ProgramPath("orvane"),
+                           {"--game", out, "--headless", "--virtual-clock", "--max-frames", "600"});
+  r.log = test::ReadFile(out + "/debuglog.txt");
+  return r;
+}
+
+TEST(TitleRun, ATitleLogsWhatItComputesAndEnds) {
+  TitleRun r = BuildAndRun(
+      "label SYSTEM_START\n"
+      "int sum = 0\n"
+      "repeat 10\n"
+      "  sum += 3\n"
+      "end\n"
+      "call twice(sum) -> sum\n"
+      "System function=52 text1=\"sum=\" + str(sum)\n"
+      "Wait frames=2\n"
+      "System function=52 text1=\"frames=\" + str(@var(109))\n"
+      "Exit\n"
+      "label twice\n"
+      "return @var(53)[1] * 2\n");
+  ASSERT_EQ(r.built.status, 0) << r.built.err;
+  EXPECT_EQ(r.run.status, 0) << r.run.err;
+  EXPECT_EQ(r.run.err, "");
+  EXPECT_NE(r.log.find("\nsum=60\nframes=3\n"), std::string::npos) << r.log;
+}
+
+TEST(TitleRun, AnUndefinedVariableEndsTheRunWithItsPosition) {
+  TitleRun r = BuildAndRun(
+      "label SYSTEM_START\n"
+      "goto skip\n"
+      "dim int later = 1\n"
+      "*skip\n"
+      "later = 2\n");
+  ASSERT_EQ(r.built.status, 0) << r.built.err;
+  EXPECT_EQ(r.run.status, 1);
+  EXPECT_EQ(r.run.err.rfind("orvane: error 108010 fatal at main.ovs:5\n", 0), 0u) << r.run.err;
 }
 
 }  // namespace
