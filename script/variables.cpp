@@ -123,7 +123,7 @@ uint8_t AccessType(void*, uint16_t number) {
     if (number == 51) return VAR_REAL;  // the reference readers live here
     if (number == 52) return VAR_TEXT;
     const uint8_t type = SystemVariableType(number);
-    return type == VAR_EMPTY ? VAR_INTEGER : type;
+    return type == VAR_EMPTY ? static_cast<uint8_t>(VAR_INTEGER) : type;
   }
   return v->type;
 }
