@@ -6,6 +6,7 @@
 
 #include "core/core_state.h"
 #include "core/workers.h"
+#include "graphics/layers.h"
 #include "persistence/config.h"
 #include "script/expression_state.h"
 #include "script/script_state.h"
@@ -33,6 +34,7 @@ struct EngineState {
   VariableState vars;
   MachineState machine;
   SystemState system;
+  LayerState layers;
 };
 
 // The live block. It exists from program entry to exit; every handler reads

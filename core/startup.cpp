@@ -13,6 +13,7 @@
 #include "core/sjis.h"
 #include "devtools/debug_log.h"
 #include "graphics/compose_rows.h"
+#include "graphics/layers.h"
 #include "persistence/config.h"
 #include "platform/console.h"
 #include "platform/display.h"
@@ -288,7 +289,7 @@ const StartupStep kSteps[] = {
     {"cursor and input method", StepFilledLater, nullptr, "window: cursor count and input method"},
     {"timer resolution", ClearFrameStatistics, nullptr, nullptr},
     {"display modes and menu bar", StepFilledLater, nullptr, "window: display modes and the menu bar"},
-    {"named trees", StepFilledLater, nullptr, "graphics, script, sound, window: the tree roots"},
+    {"named trees", CreateLayerTree, nullptr, "script, sound, window: the other tree roots"},
     {"sound output", StepFilledLater, nullptr, "sound: output device"},
     {"joysticks", StepFilledLater, nullptr, "window: joystick count"},
     {"start time", RecordStartTime, nullptr, nullptr},

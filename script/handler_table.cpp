@@ -41,9 +41,9 @@ int8_t CmdFrameRate() {
 // Slots whose command is not built yet stay on CmdUnbound until it is.
 const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*   0 */ CmdNoOp,                // no effect
-    /*   1 */ CmdUnbound,             // CmdLayer, not built yet
+    /*   1 */ CmdLayer,               // creates layers and sets, loads images, sets attributes
     /*   2 */ CmdUnbound,             // CmdDraw, not built yet
-    /*   3 */ CmdUnbound,             // CmdDeleteLayer, not built yet
+    /*   3 */ CmdDeleteLayer,         // deletes a layer, or a set with its contents
     /*   4 */ CmdUnbound,             // CmdLayerInfo, not built yet
     /*   5 */ CmdUnbound,             // CmdSetClipboard, not built yet
     /*   6 */ CmdUnbound,             // CmdGetClipboard, not built yet

@@ -20,6 +20,11 @@ extern const CommandHandler HandlerTable[COMMAND_SLOT_COUNT];
 int8_t CmdUnbound();
 // Slots whose commands take effect nowhere: 0 at once.
 int8_t CmdNoOp();
+// Slot 1: creates layers and layer sets, loads images into layers and
+// changes layer attributes.
+int8_t CmdLayer();
+// Slot 3: deletes a layer, or a set with everything in it.
+int8_t CmdDeleteLayer();
 // Slot 13: ends the engine; argument 0's low byte, when given, asks for a
 // restart after shutdown.
 int8_t CmdExit();

@@ -228,7 +228,7 @@ class HandlerTableTest : public ArgumentsTest {
 
 TEST_F(HandlerTableTest, SlotsByKind) {
   // Slots without a command, and commands not built yet.
-  for (int slot : {16, 19, 29, 41, 59, 85, 113, 120, 1, 2, 20}) {
+  for (int slot : {16, 19, 29, 41, 59, 85, 113, 120, 4, 2, 20}) {
     EXPECT_EQ(Run(slot), -1) << slot;
     EXPECT_EQ(Reports().LastNumber, 900050) << slot;
     EXPECT_TRUE(Engine().core.QuitRequested) << slot;
