@@ -506,33 +506,6 @@ const Row* RowOf(const Row (&rows)[N], const std::array<int8_t, kSystemVariableC
   return number < kSystemVariableCount && index[number] >= 0 ? &rows[index[number]] : nullptr;
 }
 
-// The integer assignment operators, as CmdAssign applies them to user
-// variables: wrapping arithmetic; divide and remainder by 0 keep the value,
-// and by -1 never trap.
-int64_t Combine(uint8_t op, int64_t a, int64_t b) {
-  const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
-  switch (op) {
-    case 0:
-      return b;
-    case 1:
-      return static_cast<int64_t>(ua + ub);
-    case 2:
-      return static_cast<int64_t>(ua - ub);
-    case 3:
-      return static_cast<int64_t>(ua * ub);
-    case 4:
-      return b == 0 ? a : b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
-    case 5:
-      return b == 0 ? a : b == -1 ? 0 : a % b;
-    case 6:
-      return a & b;
-    case 7:
-      return a | b;
-    default:
-      return a ^ b;
-  }
-}
-
 // The reader interface of the variable table.
 int64_t TableReadInteger(void*, uint16_t number, int64_t element) { return ReadSystemInteger(number, element); }
 double TableReadReal(void*, uint16_t number, int64_t element) { return ReadSystemReal(number, element); }
@@ -570,7 +543,7 @@ int WriteSystemInteger(uint16_t number, int64_t element, uint8_t op, int64_t val
   // The dropped-file count is shared with the window side: read and replace it in one hold.
   std::unique_lock<std::recursive_mutex> lock(Engine().EngineLock, std::defer_lock);
   if (number == 15) lock.lock();
-  row->store(number, element, Combine(op, row->read(number, element), value));
+  row->store(number, element, CombineInteger(op, row->read(number, element), value));
   return 0;
 }
 

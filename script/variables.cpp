@@ -192,30 +192,6 @@ int WriterNumber(void*, uint16_t number, int64_t element, int64_t value) {
 
 // ---- assignment operators -------------------------------------------------
 
-int64_t CombineInteger(uint8_t op, int64_t a, int64_t b) {
-  const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
-  switch (op) {
-    case 0:
-      return b;
-    case 1:
-      return static_cast<int64_t>(ua + ub);
-    case 2:
-      return static_cast<int64_t>(ua - ub);
-    case 3:
-      return static_cast<int64_t>(ua * ub);
-    case 4:
-      return b == 0 ? a : b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
-    case 5:
-      return b == 0 ? a : b == -1 ? 0 : a % b;
-    case 6:
-      return a & b;
-    case 7:
-      return a | b;
-    default:
-      return a ^ b;
-  }
-}
-
 double CombineReal(uint8_t op, double a, double b) {
   switch (op) {
     case 0:
@@ -383,6 +359,30 @@ int ApplyOne(const VariableDefinition& def) {
 }
 
 }  // namespace
+
+int64_t CombineInteger(uint8_t op, int64_t a, int64_t b) {
+  const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+  switch (op) {
+    case 0:
+      return b;
+    case 1:
+      return static_cast<int64_t>(ua + ub);
+    case 2:
+      return static_cast<int64_t>(ua - ub);
+    case 3:
+      return static_cast<int64_t>(ua * ub);
+    case 4:
+      return b == 0 ? a : b == -1 ? static_cast<int64_t>(0 - ua) : a / b;
+    case 5:
+      return b == 0 ? a : b == -1 ? 0 : a % b;
+    case 6:
+      return a & b;
+    case 7:
+      return a | b;
+    default:
+      return a ^ b;
+  }
+}
 
 // ---- TextElements ---------------------------------------------------------------
 

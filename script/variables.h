@@ -116,6 +116,11 @@ int SetWholeInteger(uint16_t number, int64_t value);
 int SetWholeReal(uint16_t number, double value);
 int SetWholeText(uint16_t number, const char* text, size_t length);
 
+// The integer assignment operators 0-8 (set, add, subtract, multiply,
+// divide, remainder, and, or, xor): wrapping arithmetic; divide and
+// remainder by 0 keep the value, and by -1 never trap.
+int64_t CombineInteger(uint8_t op, int64_t a, int64_t b);
+
 // Element setters: an element outside the variable is left alone without a
 // message; a number into a text or a text into a number is 101140.
 int SetElementNumber(uint16_t number, int64_t element, int64_t value);
