@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/engine_state.h"
 #include "core/frame.h"
@@ -65,11 +67,24 @@ std::string RealFolder(const std::string& path) {
 }
 
 bool WriteScreenshot(const std::string& path) {
-  CoreState& c = Engine().core;
-  int32_t w = c.DisplayWidth, h = c.DisplayHeight;
-  if (w <= 0 || h <= 0 || c.ScreenBuffer.size() < static_cast<uint64_t>(w) * 4 * static_cast<uint64_t>(h)) return false;
+  EngineState& e = Engine();
+  CoreState& c = e.core;
+  const int32_t w = c.GameScreenWidth, h = c.GameScreenHeight;
+  if (w <= 0 || h <= 0 || w > MAX_IMAGE_WIDTH) return false;
+  const uint64_t rowBytes = static_cast<uint64_t>(w) * 4;
+  if (rowBytes * static_cast<uint64_t>(h) > MAX_LAYER_BUFFER_BYTES) return false;
+  // Window 0's display set as last composed; what it does not cover is black.
+  std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes * static_cast<uint64_t>(h)), 0);
+  const LayerRecord* set = RecordOf(e.layers.tree.displaySet[0]);
+  if (set && set->pixels && set->bufferWidth > 0 && set->bufferHeight > 0 &&
+      set->pixelBytes >= static_cast<uint64_t>(set->bufferWidth) * 4 * static_cast<uint64_t>(set->bufferHeight)) {
+    const uint64_t stride = static_cast<uint64_t>(set->bufferWidth) * 4;
+    const size_t copy = static_cast<size_t>(std::min<uint64_t>(stride, rowBytes));
+    const int32_t rows = std::min(h, set->bufferHeight);
+    for (int32_t y = 0; y < rows; ++y)
+      std::memcpy(pixels.data() + rowBytes * static_cast<uint64_t>(y), set->pixels.get() + stride * y, copy);
+  }
   // The frame's alpha bytes are not part of what the screen shows.
-  std::vector<uint8_t> pixels(c.ScreenBuffer.begin(), c.ScreenBuffer.begin() + static_cast<size_t>(w) * 4 * h);
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;

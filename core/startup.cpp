@@ -12,6 +12,7 @@
 #include "core/frame.h"
 #include "core/sjis.h"
 #include "devtools/debug_log.h"
+#include "graphics/compose.h"
 #include "graphics/compose_rows.h"
 #include "graphics/layers.h"
 #include "persistence/config.h"
@@ -243,6 +244,14 @@ int RecordStartTime() {
   return STEP_OK;
 }
 
+// The layer tree, and the frame tick's composition and end-of-frame reset
+// that work on it.
+int CreateNamedTrees() {
+  const int r = CreateLayerTree();
+  if (r == STEP_OK) InstallComposeHooks();
+  return r;
+}
+
 int StartTickThreadStep() {
   if (!Engine().core.ThreadedTick) return STEP_OK;
   return StartTickThread() == 0 ? STEP_OK : STEP_FAILED;
@@ -289,7 +298,7 @@ const StartupStep kSteps[] = {
     {"cursor and input method", StepFilledLater, nullptr, "window: cursor count and input method"},
     {"timer resolution", ClearFrameStatistics, nullptr, nullptr},
     {"display modes and menu bar", StepFilledLater, nullptr, "window: display modes and the menu bar"},
-    {"named trees", CreateLayerTree, nullptr, "script, sound, window: the other tree roots"},
+    {"named trees", CreateNamedTrees, nullptr, "script, sound, window: the other tree roots"},
     {"sound output", StepFilledLater, nullptr, "sound: output device"},
     {"joysticks", StepFilledLater, nullptr, "window: joystick count"},
     {"start time", RecordStartTime, nullptr, nullptr},
