@@ -66,11 +66,7 @@ struct Fixtures {
   Bytes picture = MakePicture(kSide, kSide);
 
   Fixtures() {
-    orv::UnbindCodecs(&codecs);
-    orv::BindZlibCodec(&codecs);
-    orv::BindPngCodec(&codecs);
-    orv::BindSnappyCodec(&codecs);
-    orv::BindWebPCodec(&codecs);
+    orv::BindAllCodecs(&codecs);
     const orv::CodecBindings& e = codecs.entries;
     zlib.resize(compressBound(static_cast<uLong>(raw.size())));
     uint32_t n = static_cast<uint32_t>(zlib.size());

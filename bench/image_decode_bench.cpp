@@ -77,11 +77,7 @@ struct Fixtures {
   Bytes png, jpeg, webp, ocgZlib, ocgSnappy;
 
   Fixtures() {
-    orv::UnbindCodecs(&codecs);
-    orv::BindZlibCodec(&codecs);
-    orv::BindPngCodec(&codecs);
-    orv::BindSnappyCodec(&codecs);
-    orv::BindWebPCodec(&codecs);
+    orv::BindAllCodecs(&codecs);
     const orv::CodecBindings& e = codecs.entries;
     char* buffer = nullptr;
     size_t size = 0;

@@ -11,11 +11,7 @@ namespace {
 const orv::CodecState& Codecs() {
   static const orv::CodecState codecs = [] {
     orv::CodecState s{};
-    orv::UnbindCodecs(&s);
-    orv::BindZlibCodec(&s);
-    orv::BindPngCodec(&s);
-    orv::BindSnappyCodec(&s);
-    orv::BindWebPCodec(&s);
+    orv::BindAllCodecs(&s);
     return s;
   }();
   return codecs;

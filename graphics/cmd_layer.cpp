@@ -81,12 +81,7 @@ int ResizeSet(NameNode* node, const std::string& path) {
   std::unique_ptr<uint8_t[]> buffer;
   uint64_t bytes = 0;
   if (AllocPixels(&buffer, &bytes, w, h, false, path) != 0) return -1;
-  r->adjusted.reset();
-  r->pixels = std::move(buffer);
-  r->pixelBytes = bytes;
-  r->displayBuffer = r->pixels.get();
-  r->width = r->bufferWidth = w;
-  r->height = r->bufferHeight = h;
+  SetLayerPixels(r, std::move(buffer), bytes, w, h);
   if (w > 0 && h > 0) {
     r->composeFlag = 1;
     r->wholeArea = 1;
@@ -180,11 +175,7 @@ int8_t CmdLayer() {
       node = CreateLayerNode(rp.path, NODE_SET, priority);
       if (!node) return -1;
       LayerRecord* r = RecordOf(node);
-      r->pixels = std::move(buffer);
-      r->pixelBytes = bytes;
-      r->displayBuffer = r->pixels.get();
-      r->width = r->bufferWidth = w32;
-      r->height = r->bufferHeight = h32;
+      SetLayerPixels(r, std::move(buffer), bytes, w32, h32);
       r->composeFlag = 1;
       r->wholeArea = 1;
       LayerRect whole{0, 0, int64_t{w32} - 1, int64_t{h32} - 1};

@@ -56,10 +56,10 @@ int CreateLayerTree() {
   NameNode* w0 = CreateLayerNode("W0", NODE_SET, 1);
   if (!w0) return STEP_FAILED;
   LayerRecord* r = RecordOf(w0);
-  if (AllocPixels(&r->pixels, &r->pixelBytes, w, h, false, "W0") != 0) return STEP_FAILED;
-  r->displayBuffer = r->pixels.get();
-  r->width = r->bufferWidth = w;
-  r->height = r->bufferHeight = h;
+  std::unique_ptr<uint8_t[]> pixels;
+  uint64_t bytes = 0;
+  if (AllocPixels(&pixels, &bytes, w, h, false, "W0") != 0) return STEP_FAILED;
+  SetLayerPixels(r, std::move(pixels), bytes, w, h);
   LayerRect whole{0, 0, int64_t{w} - 1, int64_t{h} - 1};
   AddDirtyRect(r, &whole);
   r->wholeArea = 1;

@@ -254,4 +254,12 @@ int BindWebPCodec(CodecState* s) {
   return 0;
 }
 
+void BindAllCodecs(CodecState* s) {
+  UnbindCodecs(s);
+  BindZlibCodec(s);
+  BindPngCodec(s);
+  BindSnappyCodec(s);
+  BindWebPCodec(s);
+}
+
 }  // namespace orv

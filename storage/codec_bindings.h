@@ -84,5 +84,7 @@ int BindSnappyCodec(CodecState* s);
 int BindWebPCodec(CodecState* s);
 // Points every entry at its refusing stand-in and clears the flags.
 void UnbindCodecs(CodecState* s);
+// Every codec bound, as the tools, tests and benchmarks use them.
+void BindAllCodecs(CodecState* s);
 
 }  // namespace orv

@@ -43,11 +43,7 @@ uint32_t Lcg(uint32_t* state) {
 
 CodecState BoundCodecs() {
   CodecState s{};
-  UnbindCodecs(&s);
-  BindZlibCodec(&s);
-  BindPngCodec(&s);
-  BindSnappyCodec(&s);
-  BindWebPCodec(&s);
+  BindAllCodecs(&s);
   return s;
 }
 
