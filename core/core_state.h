@@ -74,6 +74,9 @@ struct CoreState {
   int32_t GameScreenWidth = 800, GameScreenHeight = 600;
   int32_t DisplayWidth = 0, DisplayHeight = 0;
   std::vector<uint8_t> ScreenBuffer;
+  // Where the displayed picture sits in window 0's client area: written by
+  // the presentation, read by the mouse mapping and the cursor command.
+  int32_t PictureOffsetX = 0, PictureOffsetY = 0;
 
   bool AppendedData = false;
   bool ReleaseLayout = false;

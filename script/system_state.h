@@ -52,6 +52,21 @@ struct SystemState {
   uint8_t closeRequest = 0;
   uint8_t captionRequest = 0;
 
+  // Latched by the window procedure between frames, consumed by the
+  // per-frame input update.
+  int16_t wheelDelta = 0;   // high word of the last wheel message
+  bool mouseMoved = false;  // the pointer moved since the last frame
+  // Input sources (command slot 49); the joystick switch comes from the
+  // configuration.
+  bool keyboardEnabled = true;
+  bool mouseEnabled = true;
+  bool joystickEnabled = false;
+  int32_t joystickCount = 0;
+  bool joystickRead[kJoystickCount] = {};
+  // Pointer outside window w's client, and outside it plus the margins.
+  bool mouseOutside[kWindowCount] = {};
+  bool mouseFarOutside[kWindowCount] = {};
+
   int64_t menuCommand = 0;  // last menu command identifier (132)
   int64_t lastKey = 0;      // last virtual-key code (145)
   int64_t lastButton = 0;   // 1 left, 2 right, 4 middle (146)

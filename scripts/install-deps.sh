@@ -12,6 +12,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev liblua5.4-dev
+  xvfb xdotool x11-apps
 )
 
 missing=()
