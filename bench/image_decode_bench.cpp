@@ -16,6 +16,7 @@
 // jpeglib.h uses size_t and FILE without declaring them.
 #include <jpeglib.h>
 
+#include "core/workers.h"
 #include "graphics/image_decode.h"
 #include "graphics/ocg_format.h"
 
@@ -188,20 +189,25 @@ void BM_Engine_Webp1080(benchmark::State& state) {
 
 // --- .ocg: the two parts on one thread (reference) and on two (engine) -----------
 
-void DecodeOcgLoop(benchmark::State& state, const Bytes& file, bool two) {
+// The two parts on the worker pool: one worker decodes them in order
+// (reference), two take one part each (engine).
+void DecodeOcgLoop(benchmark::State& state, const Bytes& file, int workers) {
   const Fixtures& f = F();
-  orv::ImageDecodeContext context{&f.codecs, two ? orv::RunTwoJobs(orv::RunJobsOnTwoThreads) : orv::RunTwoJobs()};
+  orv::WorkerPool pool;
+  if (orv::StartWorkers(&pool, workers) != 0) state.SkipWithError("StartWorkers");
+  orv::ImageDecodeContext context{&f.codecs, orv::RunJobsOnPool(&pool)};
   for (auto _ : state) {
     orv::DecodedImage image;
     if (orv::DecodeOcg(file.data(), file.size(), context, &image) != 0) state.SkipWithError("DecodeOcg");
     benchmark::DoNotOptimize(image.pixels.get());
   }
+  orv::StopWorkers(&pool);
   SetBytes(state);
 }
-void BM_Reference_OcgZlib1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgZlib, false); }
-void BM_Engine_OcgZlib1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgZlib, true); }
-void BM_Reference_OcgSnappy1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgSnappy, false); }
-void BM_Engine_OcgSnappy1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgSnappy, true); }
+void BM_Reference_OcgZlib1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgZlib, 1); }
+void BM_Engine_OcgZlib1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgZlib, 2); }
+void BM_Reference_OcgSnappy1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgSnappy, 1); }
+void BM_Engine_OcgSnappy1080Threads(benchmark::State& state) { DecodeOcgLoop(state, F().ocgSnappy, 2); }
 
 BENCHMARK(BM_Reference_Png1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_Png1080)->Unit(benchmark::kMillisecond);

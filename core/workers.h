@@ -35,8 +35,11 @@ enum JobKind : int32_t {
   JOB_ALPHA = 1001,       // composition: layer with alpha
   JOB_RULE = 1002,        // composition: rule fade, no alpha
   JOB_ALPHA_RULE = 1003,  // composition: rule fade with alpha
+  // The two parts of a two-part image: worker 0 decodes the first, worker 1
+  // the second; a lone worker decodes both in order.
+  JOB_IMAGE_PARTS = 1100,
 };
-constexpr int JOB_KIND_COUNT = 12;
+constexpr int JOB_KIND_COUNT = 13;
 // The slot of a kind in the handler table, or −1 for an unknown kind.
 int JobKindSlot(int32_t kind);
 

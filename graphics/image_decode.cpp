@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/byte_reader.h"
+#include "core/workers.h"
 #include "script/report.h"
 
 namespace orv {
@@ -50,6 +51,42 @@ void RunJobsOnTwoThreads(const std::function<void()>& first, const std::function
   }
   first();
   worker.join();
+}
+
+namespace {
+
+struct ImageParts {
+  const std::function<void()>* first;
+  const std::function<void()>* second;
+};
+
+void RunImagePart(const JobRecord& job) {
+  const auto* parts = static_cast<const ImageParts*>(job.context);
+  const int32_t worker = job.field[0];
+  if (job.workerCount < 2) {
+    if (worker == 0) {
+      (*parts->first)();
+      (*parts->second)();
+    }
+  } else if (worker == 0) {
+    (*parts->first)();
+  } else if (worker == 1) {
+    (*parts->second)();
+  }
+}
+
+}  // namespace
+
+RunTwoJobs RunJobsOnPool(WorkerPool* pool) {
+  static const bool installed = SetJobHandler(JOB_IMAGE_PARTS, RunImagePart) == 0;
+  (void)installed;
+  return [pool](const std::function<void()>& first, const std::function<void()>& second) {
+    const ImageParts parts{&first, &second};
+    if (RunJob(pool, JOB_IMAGE_PARTS, nullptr, 0, &parts) != 0) {
+      first();
+      second();
+    }
+  };
 }
 
 FileKind SniffImageKind(const uint8_t* data, uint64_t size) {

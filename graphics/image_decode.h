@@ -18,6 +18,8 @@
 
 namespace orv {
 
+struct WorkerPool;
+
 // No decoder makes an image wider or higher than this.
 inline constexpr int32_t IMAGE_MAX_SIDE = 8192;
 // What a pixel whose alpha byte is 0 becomes after a load (0xAARRGGBB).
@@ -92,6 +94,9 @@ using RunTwoJobs = std::function<void(const std::function<void()>&, const std::f
 // A RunTwoJobs that runs the second job on a thread of its own (in order
 // when no thread can be started).
 void RunJobsOnTwoThreads(const std::function<void()>& first, const std::function<void()>& second);
+// A RunTwoJobs that hands the parts to workers 0 and 1 of the pool (job
+// JOB_IMAGE_PARTS); with one worker, or none running, they run in order.
+RunTwoJobs RunJobsOnPool(WorkerPool* pool);
 
 struct ImageDecodeContext {
   const CodecState* codecs = nullptr;  // PNG, WebP, zlib and Snappy entries

@@ -260,7 +260,7 @@ int LoadLayerImage(NameNode* node, std::string_view fileName) {
   if (ReadLocatedFile(loc, resolved) != 0) return -1;
   FileKind kind = loc.kind != KIND_UNKNOWN ? static_cast<FileKind>(loc.kind) : FileKindFromName(resolved);
   EngineState& e = Engine();
-  ImageDecodeContext context{&e.codecs, e.core.WorkerCount > 1 ? RunTwoJobs(RunJobsOnTwoThreads) : RunTwoJobs()};
+  ImageDecodeContext context{&e.codecs, RunJobsOnPool(&e.workers)};
   DecodedImage image;
   const int r = DecodeImage(kind, loc.data.data(), loc.data.size(), context, &image);
   if (r != 0) return ReportImageFailure(r, resolved, true);

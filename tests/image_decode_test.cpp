@@ -27,6 +27,7 @@
 #include <jpeglib.h>
 
 #include "core/byte_reader.h"
+#include "core/workers.h"
 #include "graphics/ocg_format.h"
 #include "script/report.h"
 
@@ -633,6 +634,27 @@ TEST(ImageDecodeOcg, EveryMethodOnOneAndTwoThreads) {
         EXPECT_TRUE(image.hasAlpha);
         EXPECT_EQ(pairs - before, two && method != OCG_RAW ? 1 : 0) << what;
       }
+}
+
+TEST(ImageDecodeOcg, PoolWorkersDecodeThePartsAsOneThreadDoes) {
+  // Workers 0 and 1 take a part each; a lone worker, or a pool that never
+  // started, takes both in order.
+  const Pixels px = MakePicture(45, 31, true, 9);
+  const Bytes bgra = ToBgra(px);
+  for (int workers : {0, 1, 2, 3}) {
+    WorkerPool pool;
+    if (workers > 0) ASSERT_EQ(StartWorkers(&pool, workers), 0);
+    for (OcgMethod method : {OCG_ZLIB, OCG_SNAPPY, OCG_WEBP}) {
+      const std::string what = std::to_string(workers) + " workers, method " + std::to_string(method);
+      Bytes file;
+      ASSERT_EQ(WriteOcg(Codecs().entries, bgra.data(), 45, 31, method, &file), 0) << what;
+      DecodedImage image;
+      ASSERT_EQ(DecodeOcg(file.data(), file.size(), ImageDecodeContext{&Codecs(), RunJobsOnPool(&pool)}, &image), 0)
+          << what;
+      ExpectImage(image, 45, 31, px, what);
+    }
+    StopWorkers(&pool);
+  }
 }
 
 TEST(ImageDecodeOcg, ClearsWhatThePartsDoNotCover) {
