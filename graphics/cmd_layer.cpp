@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/engine_state.h"
+#include "graphics/compose.h"
 #include "graphics/layers.h"
 #include "script/arguments.h"
 #include "script/handler_table.h"
@@ -87,6 +88,9 @@ int ResizeSet(NameNode* node, const std::string& path) {
     r->wholeArea = 1;
     r->dirty = {0, 0, int64_t{w} - 1, int64_t{h} - 1};
     MarkSetDirty(node);
+    // The set's pixels are whole again before the command returns, so a
+    // command that reads them in the same frame sees its children.
+    if (ComposeNow(node) != 0) return -1;
   }
   return 0;
 }

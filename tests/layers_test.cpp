@@ -549,6 +549,15 @@ TEST_F(LayersTest, SetSizesAndFittedLoads) {
   EXPECT_EQ(s->pixelBytes, 6u * 4 * 4 + 4);
   EXPECT_EQ(s->dirty, (LayerRect{0, 0, 5, 2}));
 
+  // A resized set is composed at once: its child's pixels are in its
+  // buffer before any frame.
+  test::WriteFileAt(dir_.path(), "dot.bmp", Bmp24(1, 1, {0x203040}));
+  ASSERT_EQ(Run(kLayer, {{0, Quoted("s/dot")}, {6, "1"}, {46, Quoted("dot")}, {4, "2"}, {5, "1"}}), 0);
+  ASSERT_EQ(Run(kLayer, {{0, Quoted("s/")}, {9, "5"}, {10, "2"}}), 0);
+  EXPECT_EQ(s->width, 5);
+  EXPECT_EQ(PixelAt(s, 2, 1), 0xFF203040u);
+  EXPECT_EQ(PixelAt(s, 1, 1), 0u);
+
   // A load with a size: the image top-left on opaque black.
   test::WriteFileAt(dir_.path(), "img.bmp", Bmp24(2, 2, {0x0A0B0C, 0x0D0E0F, 0x101112, 0x131415}));
   ASSERT_EQ(Run(kLayer, {{0, Quoted("f")}, {6, "1"}, {46, Quoted("img")}, {9, "3"}, {10, "1"}}), 0);
