@@ -643,7 +643,9 @@ TEST(ImageDecodeOcg, PoolWorkersDecodeThePartsAsOneThreadDoes) {
   const Bytes bgra = ToBgra(px);
   for (int workers : {0, 1, 2, 3}) {
     WorkerPool pool;
-    if (workers > 0) ASSERT_EQ(StartWorkers(&pool, workers), 0);
+    if (workers > 0) {
+      ASSERT_EQ(StartWorkers(&pool, workers), 0);
+    }
     for (OcgMethod method : {OCG_ZLIB, OCG_SNAPPY, OCG_WEBP}) {
       const std::string what = std::to_string(workers) + " workers, method " + std::to_string(method);
       Bytes file;
