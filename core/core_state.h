@@ -93,9 +93,11 @@ struct CoreState {
   // Frame tick.
   std::atomic<bool> TickPaused{false};
   // Suspended while the window is inactive (scripts wait in their paused
-  // handlers) unless the title runs in the background.
+  // handlers) unless the title runs in the background, which it does until
+  // a script says otherwise: a window hidden until its first frame has
+  // never had the focus and must not suspend the frame that shows it.
   std::atomic<bool> Paused{false};
-  bool RunInBackground = false;
+  bool RunInBackground = true;
   bool ThreadedTick = false;
   uint64_t FrameCount = 0;
   uint64_t PassCount = 0;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "script/report.h"
+#include "window/present.h"
 #include "window/window_proc.h"
 
 namespace orv {
@@ -85,6 +86,8 @@ void RunMainLoop() {
     } else {
       if (c.hooks.takeInputSnapshot) c.hooks.takeInputSnapshot();
       if (c.ThreadedTick) {
+        // The tick thread leaves its pictures here: only this thread draws.
+        UploadHandedOverFrames();
         platform::WaitRealMs(1);
       } else if (FrameTick() || MaxFramesReached(c)) {
         RequestClose();

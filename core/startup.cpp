@@ -23,6 +23,8 @@
 #include "script/report.h"
 #include "script/task.h"
 #include "storage/pack_archive.h"
+#include "window/input.h"
+#include "window/windows.h"
 
 namespace orv {
 namespace {
@@ -252,6 +254,12 @@ int CreateNamedTrees() {
   return r;
 }
 
+// The input hooks of the frame tick, and the joysticks.
+int StartInput() {
+  InstallInputHooks();
+  return StartJoysticks();
+}
+
 int StartTickThreadStep() {
   if (!Engine().core.ThreadedTick) return STEP_OK;
   return StartTickThread() == 0 ? STEP_OK : STEP_FAILED;
@@ -287,20 +295,20 @@ const StartupStep kSteps[] = {
     {"work folder writable", TestWorkFolderWritable, nullptr, nullptr},
     {"build record", CheckBuildRecord, nullptr, nullptr},
     {"common controls", NothingToDoOnThisPlatform, nullptr, nullptr},
-    {"window records", StepFilledLater, nullptr, "window: the four window records"},
+    {"window records", StartWindowRecords, StopWindowRecords, nullptr},
     {"compiled configuration", ReadCompiledConfig, nullptr, nullptr},
     {"desktop composition", NothingToDoOnThisPlatform, nullptr, nullptr},
-    {"game screen size", StepFilledLater, nullptr, "window: window 0's configured size"},
+    {"game screen size", TakeGameScreenSize, nullptr, nullptr},
     {"display size", SetDisplaySize, nullptr, nullptr},
     {"screen buffer", AllocateScreenBuffer, FreeScreenBuffer, nullptr},
-    {"window 0 record", StepFilledLater, nullptr, "window: window 0's title and presence"},
-    {"main window", StepFilledLater, nullptr, "window: the main window"},
+    {"window 0 record", InitMainWindowRecord, nullptr, nullptr},
+    {"main window", CreateMainWindowStep, DestroyMainWindowStep, nullptr},
     {"cursor and input method", StepFilledLater, nullptr, "window: cursor count and input method"},
     {"timer resolution", ClearFrameStatistics, nullptr, nullptr},
-    {"display modes and menu bar", StepFilledLater, nullptr, "window: display modes and the menu bar"},
+    {"display modes and menu bar", DetermineDisplayModes, nullptr, "menus: the full-screen menu bar"},
     {"named trees", CreateNamedTrees, nullptr, "script, sound, window: the other tree roots"},
     {"sound output", StepFilledLater, nullptr, "sound: output device"},
-    {"joysticks", StepFilledLater, nullptr, "window: joystick count"},
+    {"joysticks", StartInput, StopJoysticks, nullptr},
     {"start time", RecordStartTime, nullptr, nullptr},
     {"drawing library probe", StepFilledLater, nullptr, "movie: d3dx9_43.dll probe"},
     {"e-mote player", StepFilledLater, nullptr, "movie: the E-mote player"},
@@ -311,7 +319,7 @@ const StartupStep kSteps[] = {
     {"worker threads", StartWorkerThreads, StopWorkerThreads, nullptr},
     {"sound thread", StepFilledLater, nullptr, "sound: the sound thread"},
     {"tick thread", StartTickThreadStep, StopTickThread, nullptr},
-    {"initial display mode", StepFilledLater, nullptr, "window: the initial screen mode"},
+    {"initial display mode", ApplyInitialScreenMode, nullptr, nullptr},
     {"timer bases", SetTimerBases, nullptr, nullptr},
     {"gpu drawing", StepFilledLater, nullptr, "window: Direct3D stand-in while the E-mote player is loaded"},
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "platform/display.h"
@@ -15,6 +16,8 @@ namespace {
 std::mutex g_queueLock;
 std::deque<Message> g_queue;
 volatile sig_atomic_t g_terminationSignal = 0;
+std::map<int64_t, std::vector<std::string>> g_drops;  // under g_queueLock
+int64_t g_nextDrop = 1;
 
 void OnTerminationSignal(int) { g_terminationSignal = 1; }
 
@@ -55,6 +58,25 @@ bool GetMessage(Message* out) {
 void ClearMessages() {
   std::lock_guard<std::mutex> hold(g_queueLock);
   g_queue.clear();
+  g_drops.clear();
+}
+
+int64_t StoreDroppedFiles(std::vector<std::string> namesUtf8) {
+  std::lock_guard<std::mutex> hold(g_queueLock);
+  // A drop nobody takes (its window went away) must not pile up.
+  while (g_drops.size() >= 64) g_drops.erase(g_drops.begin());
+  const int64_t id = g_nextDrop++;
+  g_drops[id] = std::move(namesUtf8);
+  return id;
+}
+
+std::vector<std::string> TakeDroppedFiles(int64_t id) {
+  std::lock_guard<std::mutex> hold(g_queueLock);
+  auto it = g_drops.find(id);
+  if (it == g_drops.end()) return {};
+  std::vector<std::string> names = std::move(it->second);
+  g_drops.erase(it);
+  return names;
 }
 
 void InstallTerminationSignals() {

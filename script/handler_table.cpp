@@ -89,7 +89,7 @@ const CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
     /*  46 */ CmdBlockBreak,          // leaves blocks
     /*  47 */ CmdBlockRestart,        // restarts a block
     /*  48 */ CmdBlockEnd,            // closes a block
-    /*  49 */ CmdUnbound,             // CmdInputMode, not built yet
+    /*  49 */ CmdInputMode,           // switches keyboard, joystick and mouse input
     /*  50 */ CmdDeclareInt,          // declares an integer variable
     /*  51 */ CmdNoOp,                // no effect
     /*  52 */ CmdLabelExists,         // tests a label name

@@ -30,6 +30,8 @@ int8_t CmdDeleteLayer();
 int8_t CmdExit();
 // Slot 28: the frame rate and frame skipping, each optional.
 int8_t CmdFrameRate();
+// Slot 49: switches keyboard, joystick and mouse input on or off.
+int8_t CmdInputMode();
 // Slot 60: a mathematical function into a variable element.
 int8_t CmdMath();
 // Slot 61: a projected position and two scales from two arrays.

@@ -278,6 +278,14 @@ bool WalkTasks() {
 // run the instruction's own handler.
 int8_t PausedDispatch() {
   CoreState& c = Engine().core;
+  if (c.Paused && !c.RunInBackground && c.ThreadedTick) {
+    // On the tick thread: the main thread pumps while this one waits, as
+    // during the pacing wait.
+    c.InsidePacingWait = 1;
+    while (c.Paused && !c.RunInBackground && !c.QuitRequested) platform::SleepMs(10);
+    c.InsidePacingWait = 0;
+    while (c.InWindowProcedure.load()) platform::SleepMs(1);
+  }
   while (c.Paused && !c.RunInBackground) {
     if (!PumpMessages() || c.QuitRequested) return 1;
     platform::SleepMs(10);

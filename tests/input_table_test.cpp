@@ -1,6 +1,8 @@
 // The per-frame input table: frame counters and press counts frame by frame
 // for keys, mouse slots and joysticks, script writes to counters, and the
-// scancode to virtual-key mapping. Works on SystemState's own table.
+// scancode to virtual-key mapping of the input backend (reached here through
+// the table's header, as the window code reaches it). Works on SystemState's
+// own table.
 #include "window/input_table.h"
 
 #include <SDL2/SDL_scancode.h>

@@ -1,11 +1,14 @@
 // The per-frame input table: how the snapshot of "down" states turns into
-// each slot's frame counter and press count, the joystick slots, and the
-// mapping of physical keys (SDL scancodes) to the Windows virtual-key
-// numbers scripts use. Works on the table in SystemState; no window needed.
+// each slot's frame counter and press count, and the joystick slots. Works
+// on the table in SystemState; no window needed. The physical-key mapping
+// lives with the input backend (platform/keymap.h) and is reachable from
+// here under its old names.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/input.h"
+#include "platform/keymap.h"
 #include "script/system_state.h"
 
 namespace orv {
@@ -26,16 +29,17 @@ enum MouseSlot : int32_t {
   SLOT_MOVED = 7,
 };
 
-// Joystick axis positions: exactly this value is the rest position; below
-// is up/left, above is down/right (no dead zone).
-inline constexpr uint32_t kJoystickCentre = 0x7FFF;
+// Joystick positions come from the input backend: exactly kJoystickCentre
+// is the rest position; below is up/left, above is down/right.
+using platform::JoystickAxisPosition;
+using platform::JoystickPosition;
+using platform::kJoystickCentre;
+static_assert(platform::kMaxJoysticks == kJoystickCount, "the backend reads every joystick of the table");
 
-struct JoystickPosition {
-  bool read = false;  // the device answered this frame
-  uint32_t x = kJoystickCentre;
-  uint32_t y = kJoystickCentre;
-  uint32_t buttons = 0;  // bit n: button n + 1
-};
+// The physical-key mapping (platform/keymap.h).
+using platform::BuildKeySnapshot;
+using platform::GenericModifierOf;
+using platform::VirtualKeyOfScancode;
 
 // Everything one frame's update needs besides the raw bytes the snapshot
 // already put in the table.
@@ -71,22 +75,5 @@ void UpdateInput(InputKeyTable* table, const InputFrame& frame);
 // key (positive while down, negative while up), else 0. False for a slot
 // outside the table.
 bool SetKeyCounter(InputKeyTable* table, int32_t slot, int64_t value);
-
-// The virtual key of an SDL scancode (0: none). Keys of the Japanese
-// keyboard map by position to what a Japanese layout reports there; left
-// and right modifiers give their own codes (160-165).
-uint8_t VirtualKeyOfScancode(int32_t scancode);
-
-// The generic modifier of a left/right one (16 shift, 17 control, 18 alt),
-// or 0.
-uint8_t GenericModifierOf(uint8_t virtualKey);
-
-// Builds the 256 raw bytes from SDL's keyboard state (indexed by scancode,
-// nonzero = down) and SDL's mouse button mask (bit 0 left, 1 middle, 2 right).
-void BuildKeySnapshot(const uint8_t* scancodeState, int32_t scancodeCount, uint32_t mouseButtons, uint8_t raw[256]);
-
-// An SDL axis value (-32768..32767, rest 0) as a joystick position (rest
-// 0x7FFF).
-uint32_t JoystickAxisPosition(int16_t axis);
 
 }  // namespace orv

@@ -1,0 +1,191 @@
+// SDL input: the keyboard and button state SDL tracks from its events, the
+// pointer relative to an engine window, and joysticks through SDL's game
+// controller layer (plain joysticks where no mapping is known).
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/input.h"
+#include "platform/keymap.h"
+
+namespace orv::platform {
+namespace {
+
+uint32_t g_windowIds[4] = {};
+
+struct Pad {
+  SDL_GameController* controller = nullptr;  // null for a plain joystick
+  SDL_Joystick* joystick = nullptr;          // owned by the controller when there is one
+};
+Pad g_pads[kMaxJoysticks];
+bool g_joysticksUp = false;
+// Set by the event watch when a device comes or goes: device indices may
+// have moved, so every pad is reopened on the next read.
+std::atomic<bool> g_devicesChanged{false};
+
+SDL_Window* WindowOf(int32_t window) {
+  if (window < 0 || window >= 4) return nullptr;
+  if (g_windowIds[window] != 0) return SDL_GetWindowFromID(g_windowIds[window]);
+  return window == 0 ? SDL_GetMouseFocus() : nullptr;
+}
+
+void SdlKeyboard(uint8_t raw[256]) {
+  int count = 0;
+  const uint8_t* state = SDL_GetKeyboardState(&count);
+  BuildKeySnapshot(state, count, SDL_GetMouseState(nullptr, nullptr), raw);
+}
+
+bool SdlMouse(int32_t window, MouseState* out) {
+  SDL_Window* win = WindowOf(window);
+  if (!win) return false;
+  MouseState m;
+  SDL_GetWindowSize(win, &m.clientWidth, &m.clientHeight);
+  if (SDL_GetMouseFocus() == win) {
+    // Relative co-ordinates are exact on every video driver.
+    SDL_GetMouseState(&m.x, &m.y);
+  } else {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(win, &wx, &wy);
+    m.x = gx - wx;
+    m.y = gy - wy;
+  }
+  m.inside = m.x >= 0 && m.y >= 0 && m.x < m.clientWidth && m.y < m.clientHeight;
+  *out = m;
+  return true;
+}
+
+int DeviceWatch(void*, SDL_Event* e) {
+  switch (e->type) {
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+      g_devicesChanged = true;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void ClosePad(Pad* p) {
+  if (p->controller) {
+    SDL_GameControllerClose(p->controller);
+  } else if (p->joystick) {
+    SDL_JoystickClose(p->joystick);
+  }
+  *p = Pad{};
+}
+
+void CloseAllPads() {
+  for (Pad& p : g_pads) ClosePad(&p);
+}
+
+int32_t SdlJoystickCount() {
+  if (!g_joysticksUp) return 0;
+  const int n = SDL_NumJoysticks();
+  return n <= 0 ? 0 : n < kMaxJoysticks ? n : kMaxJoysticks;
+}
+
+int32_t SdlJoystickInit() {
+  if (g_joysticksUp) return SdlJoystickCount();
+  // joyGetPosEx answered whichever window had the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) return 0;
+  g_joysticksUp = true;
+  g_devicesChanged = false;
+  SDL_AddEventWatch(DeviceWatch, nullptr);
+  return SdlJoystickCount();
+}
+
+void SdlJoystickShutdown() {
+  if (!g_joysticksUp) return;
+  CloseAllPads();
+  SDL_DelEventWatch(DeviceWatch, nullptr);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK);
+  g_joysticksUp = false;
+}
+
+bool OpenPad(int32_t j, Pad* p) {
+  if (SDL_IsGameController(j)) {
+    p->controller = SDL_GameControllerOpen(j);
+    p->joystick = p->controller ? SDL_GameControllerGetJoystick(p->controller) : nullptr;
+  } else {
+    p->joystick = SDL_JoystickOpen(j);
+  }
+  if (!p->joystick) ClosePad(p);
+  return p->joystick != nullptr;
+}
+
+// Pushes an axis fully to one side, as a d-pad or hat does.
+void PressDirections(bool up, bool down, bool left, bool right, JoystickPosition* r) {
+  if (up) r->y = JoystickAxisPosition(SDL_JOYSTICK_AXIS_MIN);
+  if (down) r->y = JoystickAxisPosition(SDL_JOYSTICK_AXIS_MAX);
+  if (left) r->x = JoystickAxisPosition(SDL_JOYSTICK_AXIS_MIN);
+  if (right) r->x = JoystickAxisPosition(SDL_JOYSTICK_AXIS_MAX);
+}
+
+void ReadController(SDL_GameController* gc, JoystickPosition* r) {
+  r->x = JoystickAxisPosition(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX));
+  r->y = JoystickAxisPosition(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY));
+  static_assert(SDL_CONTROLLER_BUTTON_MAX <= 32, "controller buttons fit the 32-bit mask");
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+    if (SDL_GameControllerGetButton(gc, static_cast<SDL_GameControllerButton>(b))) r->buttons |= 1u << b;
+  PressDirections(SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP),
+                  SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN),
+                  SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                  SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), r);
+}
+
+void ReadJoystick(SDL_Joystick* js, JoystickPosition* r) {
+  const int axes = SDL_JoystickNumAxes(js);
+  if (axes > 0) r->x = JoystickAxisPosition(SDL_JoystickGetAxis(js, 0));
+  if (axes > 1) r->y = JoystickAxisPosition(SDL_JoystickGetAxis(js, 1));
+  int buttons = SDL_JoystickNumButtons(js);
+  if (buttons > 32) buttons = 32;
+  for (int b = 0; b < buttons; ++b)
+    if (SDL_JoystickGetButton(js, b)) r->buttons |= 1u << b;
+  if (SDL_JoystickNumHats(js) > 0) {
+    const uint8_t hat = SDL_JoystickGetHat(js, 0);
+    PressDirections(hat & SDL_HAT_UP, hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT, hat & SDL_HAT_RIGHT, r);
+  }
+}
+
+JoystickPosition SdlJoystickRead(int32_t j) {
+  JoystickPosition r;
+  if (!g_joysticksUp || j < 0 || j >= kMaxJoysticks) return r;
+  if (g_devicesChanged.exchange(false)) CloseAllPads();
+  if (j >= SdlJoystickCount()) return r;
+  Pad& p = g_pads[j];
+  if (!p.joystick && !OpenPad(j, &p)) return r;
+  if (!SDL_JoystickGetAttached(p.joystick)) {
+    ClosePad(&p);  // reopened on a later read once the device is back
+    return r;
+  }
+  if (p.controller) {
+    ReadController(p.controller, &r);
+  } else {
+    ReadJoystick(p.joystick, &r);
+  }
+  r.read = true;
+  return r;
+}
+
+void SdlShowCursor(bool shown) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace
+
+const InputBackend kSdlInput = {
+    "sdl",           SdlKeyboard,   SdlMouse, SdlJoystickInit, SdlJoystickShutdown, SdlJoystickCount,
+    SdlJoystickRead, SdlShowCursor,
+};
+
+void SetInputWindow(int32_t window, uint32_t sdlWindowId) {
+  if (window >= 0 && window < 4) g_windowIds[window] = sdlWindowId;
+}
+
+}  // namespace orv::platform

@@ -1,0 +1,14 @@
+// Inside the platform layer only: the link between SDL's window identifiers
+// and the engine's window numbers, for the event pump.
+#pragma once
+
+#include <cstdint>
+
+namespace orv::platform {
+
+// The engine window (0-3) of an SDL window id, or -1.
+int32_t EngineWindowOfSdlId(uint32_t sdlWindowId);
+// True while any engine window is open on SDL.
+bool AnySdlEngineWindow();
+
+}  // namespace orv::platform

@@ -1,0 +1,550 @@
+// The window records, the main window's creation and screen states, the
+// displayed size with its frame buffer, and the engine's suspension.
+#include "window/windows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "core/engine_state.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/text.h"
+#include "script/report.h"
+#include "window/present.h"
+
+namespace orv {
+namespace {
+
+WindowSystem g_windows;
+
+const platform::WindowBackend* Backend() { return platform::CurrentWindows(); }
+
+bool Exists(int window) { return window >= 0 && window < kWindowCount && g_windows.life[window] == 1; }
+
+// Reads the client the system has now into the record.
+void ReadActualSize(int window) {
+  WindowRecord& r = g_windows.records[window];
+  Backend()->clientSize(window, &r.actualWidth, &r.actualHeight);
+}
+
+void ReadMonitor() {
+  g_windows.monitor = Backend()->monitor(Exists(0) ? 0 : -1);
+  g_windows.sizeLimitWidth = g_windows.monitor.width;
+  g_windows.sizeLimitHeight = g_windows.monitor.height;
+}
+
+int32_t RoundedRatio(int64_t value, int64_t numerator, int64_t denominator) {
+  if (denominator <= 0) return static_cast<int32_t>(value);
+  const int64_t r = (value * numerator * 2 + denominator) / (denominator * 2);
+  return static_cast<int32_t>(std::clamp<int64_t>(r, 1, INT32_MAX));
+}
+
+// The frame's drag limits: at least a quarter of the game's smaller side
+// high (width by aspect), at most the monitor. The aspect itself is kept
+// after the fact (SDL has no sizing message); a tighter maximum would stop
+// the window from being maximised over the whole monitor.
+void ApplySizeLimits() {
+  if (!Exists(0)) return;
+  const CoreState& c = Engine().core;
+  if (c.GameScreenWidth <= 0 || c.GameScreenHeight <= 0) return;
+  const int32_t minHeight = std::max(1, std::min(c.GameScreenWidth, c.GameScreenHeight) / 4);
+  const int32_t minWidth = RoundedRatio(minHeight, c.GameScreenWidth, c.GameScreenHeight);
+  Backend()->setSizeLimits(0, minWidth, minHeight, std::max(g_windows.monitor.width, minWidth),
+                           std::max(g_windows.monitor.height, minHeight));
+}
+
+// The displayed size for the main window's client in its current state.
+DisplaySize FitForClient(int32_t clientWidth, int32_t clientHeight) {
+  const EngineState& e = Engine();
+  FitRequest q;
+  q.gameWidth = e.core.GameScreenWidth;
+  q.gameHeight = e.core.GameScreenHeight;
+  q.clientWidth = clientWidth;
+  q.clientHeight = clientHeight;
+  q.monitorWidth = g_windows.sizeLimitWidth;
+  q.monitorHeight = g_windows.sizeLimitHeight;
+  q.variant = e.config.user.ScaleVariant;
+  q.maximised = g_windows.maximised && g_windows.screenMode == 0;
+  q.previous = {e.core.DisplayWidth, e.core.DisplayHeight};
+  return FitDisplaySize(q);
+}
+
+void SaveWindowedPlacement() {
+  WindowRecord& r = g_windows.records[0];
+  g_windows.savedValid = true;
+  g_windows.savedWidth = r.actualWidth;
+  g_windows.savedHeight = r.actualHeight;
+  Backend()->position(0, &g_windows.savedX, &g_windows.savedY);
+}
+
+// The main window's displayed size and frame buffer for its client now.
+void RefitMainWindow() {
+  WindowRecord& r = g_windows.records[0];
+  if (g_windows.screenMode == 1 || g_windows.maximised) {
+    SetDisplaySize(FitForClient(r.actualWidth, r.actualHeight));
+  } else {
+    SetDisplaySize({r.actualWidth, r.actualHeight});
+  }
+}
+
+void ShowFullScreenRefusal(int32_t width, int32_t height) {
+  char text[160];
+  snprintf(text, sizeof text, Sjis("PC環境が %d x %d 解像度でのフルスクリーンに対応していません。").c_str(), width,
+           height);
+  ShowMessageBox("", text);
+}
+
+// Back to windowed after a failed switch, at the saved placement.
+void BackToWindowed() {
+  const platform::WindowBackend* b = Backend();
+  b->setScreen(0, platform::SCREEN_WINDOWED, {});
+  if (g_windows.savedValid) {
+    b->setClientSize(0, g_windows.savedWidth, g_windows.savedHeight);
+    b->setPosition(0, g_windows.savedX, g_windows.savedY);
+  }
+  g_windows.screenMode = 0;
+  ReadActualSize(0);
+  ReadMonitor();
+  RefitMainWindow();
+}
+
+}  // namespace
+
+WindowSystem& Windows() { return g_windows; }
+
+void ResetWindows() {
+  for (int w = 0; w < kWindowCount; ++w) {
+    if (g_windows.life[w] == 1) Backend()->destroy(w);
+    ForgetHandedOverFrame(w);
+  }
+  g_windows = WindowSystem{};
+  for (int w = 0; w < kWindowCount; ++w) g_windows.records[w].number = w;
+}
+
+int32_t UpdateActiveWindowIndex() {
+  int32_t active = -1;
+  for (int w = 0; w < kWindowCount && active < 0; ++w)
+    if (Exists(w) && g_windows.records[w].active) active = w;
+  Engine().core.ActiveWindowIndex = active;
+  return active;
+}
+
+int CreateEngineWindow(int window) {
+  if (window < 0 || window >= kWindowCount) return -1;
+  EngineState& e = Engine();
+  WindowRecord& r = g_windows.records[window];
+  r.number = window;
+  const platform::WindowBackend* b = Backend();
+  if (g_windows.life[window] == 1) DestroyEngineWindow(window);
+
+  uint32_t flags = 0;
+  if (window == 0) {
+    if (e.config.ResizableFrame) flags |= platform::WINDOW_RESIZABLE;
+    if (!e.config.CaptionShown) flags |= platform::WINDOW_CAPTIONLESS;
+    if (e.config.ShowOnFirstFrame) flags |= platform::WINDOW_HIDDEN;
+  }
+  // Centred in the usable desktop; sub-windows with a caption start at the
+  // origin.
+  int32_t x = 0, y = 0;
+  const platform::WindowRect area = b->usableArea(-1);
+  if ((window == 0 || !e.config.CaptionShown) && area.width > 0 && area.height > 0) {
+    x = area.x + (area.width - r.clientWidth) / 2;
+    y = area.y + (area.height - r.clientHeight) / 2;
+  }
+  const std::string title = platform::Cp932ToUtf8(r.title);
+  if (b->create(window, title.c_str(), r.clientWidth, r.clientHeight, x, y, flags) != 0) return -1;
+
+  // The window root: a picture of the client size.
+  auto root = std::make_unique<LayerRecord>();
+  std::unique_ptr<uint8_t[]> pixels;
+  uint64_t bytes = 0;
+  // Quiet: every failure of the root is reported as 100010 (fatal).
+  if (AllocPixels(&pixels, &bytes, r.clientWidth, r.clientHeight, true, "window") != 0) {
+    b->destroy(window);
+    return -1;
+  }
+  SetLayerPixels(root.get(), std::move(pixels), bytes, r.clientWidth, r.clientHeight);
+  root->visible = 1;
+  r.root = std::move(root);
+  r.visible = (flags & platform::WINDOW_HIDDEN) == 0;
+  r.drawLeft = r.drawTop = 0;
+  r.drawWidth = r.clientWidth;
+  r.drawHeight = r.clientHeight;
+  r.minimised = false;
+  g_windows.life[window] = 1;
+  ReadActualSize(window);
+  // Without a window manager nothing would ever give the focus: a headless
+  // window is the active one from the start.
+  r.active = platform::IsHeadless() ? 1 : 0;
+  UpdateActiveWindowIndex();
+  if (window == 0) {
+    ReadMonitor();
+    ApplySizeLimits();
+    b->enableScreenSaver(g_windows.screenSaverMode || !g_windows.blockScreenSaver);
+  }
+  return 0;
+}
+
+void DestroyEngineWindow(int window) {
+  if (window < 0 || window >= kWindowCount) return;
+  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  if (g_windows.life[window] == 1) Backend()->destroy(window);
+  g_windows.life[window] = -1;
+  WindowRecord& r = g_windows.records[window];
+  r.root.reset();
+  r.active = 0;
+  r.visible = false;
+  r.actualWidth = r.actualHeight = 0;
+  ForgetHandedOverFrame(window);
+  UpdateActiveWindowIndex();
+}
+
+int ReallocScreenBuffer(int32_t width, int32_t height) {
+  CoreState& c = Engine().core;
+  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  if (width > MAX_IMAGE_WIDTH || width <= 0 || height <= 0) {
+    char text[128];
+    snprintf(text, sizeof text, "%sX=%d, Y=%d", Sjis("ＣＧサイズが大きすぎます。").c_str(), width, height);
+    ShowMessageBox("", text);
+    std::vector<uint8_t>().swap(c.ScreenBuffer);
+    return ReportError(100010, true);
+  }
+  const uint64_t w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);
+  const uint64_t bytes = w * 4 * (h + 1) + 4;
+  bool ok = bytes <= MAX_LAYER_BUFFER_BYTES;
+  if (ok) {
+    try {
+      c.ScreenBuffer.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const std::length_error&) {
+      ok = false;
+    }
+  }
+  if (!ok) {
+    std::vector<uint8_t>().swap(c.ScreenBuffer);
+    std::string detail = FormatMessage(Sjis("メモリ確保エラーです。[%s](%d, %d)"), {"ScreenBuffer", width, height});
+    return ReportError(104030, true, {detail});
+  }
+  return 0;
+}
+
+int SetDisplaySize(DisplaySize size) {
+  CoreState& c = Engine().core;
+  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  const bool changed = size.width != c.DisplayWidth || size.height != c.DisplayHeight;
+  c.DisplayWidth = size.width;
+  c.DisplayHeight = size.height;
+  if (!changed && !c.ScreenBuffer.empty()) return 0;
+  return ReallocScreenBuffer(size.width, size.height);
+}
+
+DisplaySize AspectFit(int32_t gameWidth, int32_t gameHeight, int32_t clientWidth, int32_t clientHeight,
+                      int32_t previousWidth, int32_t previousHeight, int32_t limitWidth, int32_t limitHeight) {
+  if (gameWidth <= 0 || gameHeight <= 0) return {clientWidth, clientHeight};
+  const int32_t fromWidth = RoundedRatio(clientWidth, gameHeight, gameWidth);    // height the width calls for
+  const int32_t fromHeight = RoundedRatio(clientHeight, gameWidth, gameHeight);  // width the height calls for
+  const bool widthMoved = clientWidth != previousWidth, heightMoved = clientHeight != previousHeight;
+  DisplaySize out{clientWidth, fromWidth};
+  if (heightMoved && !widthMoved) {
+    out = {fromHeight, clientHeight};
+  } else if (heightMoved && widthMoved && fromHeight > clientWidth) {
+    out = {fromHeight, clientHeight};  // a corner drag: the larger of the two wins
+  }
+  // The largest client of the aspect inside the limit.
+  if (limitWidth > 0 && limitHeight > 0 && (out.width > limitWidth || out.height > limitHeight)) {
+    if (int64_t{limitWidth} * gameHeight <= int64_t{limitHeight} * gameWidth) {
+      out = {limitWidth, static_cast<int32_t>(int64_t{limitWidth} * gameHeight / gameWidth)};
+    } else {
+      out = {static_cast<int32_t>(int64_t{limitHeight} * gameWidth / gameHeight), limitHeight};
+    }
+  }
+  // A quarter of the game's smaller side high at least.
+  const int32_t minHeight = std::max(1, std::min(gameWidth, gameHeight) / 4);
+  if (out.height < minHeight) out = {RoundedRatio(minHeight, gameWidth, gameHeight), minHeight};
+  out.width = std::max(out.width, 1);
+  out.height = std::max(out.height, 1);
+  return out;
+}
+
+void HandleClientResize(int window, uint32_t sizeKind) {
+  if (!Exists(window)) return;
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  WindowRecord& r = g_windows.records[window];
+  // A maximise that is not allowed is undone by its SC_MAXIMIZE; its size
+  // is never taken.
+  if (sizeKind == platform::SIZE_MAXIMIZED && !r.maximiseAllowed) return;
+  const int32_t previousWidth = r.actualWidth, previousHeight = r.actualHeight;
+  if (window == 0 && sizeKind == platform::SIZE_MAXIMIZED && !g_windows.maximised && g_windows.screenMode == 0)
+    SaveWindowedPlacement();  // still the size before the maximise
+  ReadActualSize(window);
+  if (sizeKind == platform::SIZE_MINIMIZED || r.actualWidth <= 0 || r.actualHeight <= 0) return;
+  if (window != 0) {
+    PresentWindow(window);
+    return;
+  }
+  if (sizeKind == platform::SIZE_MAXIMIZED && !g_windows.maximised && g_windows.screenMode == 0) {
+    EnterMaximised(0);
+    return;
+  }
+  if (g_windows.screenMode == 0 && !g_windows.maximised) {
+    // SDL has no sizing message: the size is fitted after the fact.
+    const DisplaySize fit =
+        AspectFit(e.core.GameScreenWidth, e.core.GameScreenHeight, r.actualWidth, r.actualHeight, previousWidth,
+                  previousHeight, g_windows.sizeLimitWidth, g_windows.sizeLimitHeight);
+    if (fit.width != r.actualWidth || fit.height != r.actualHeight) {
+      Backend()->setClientSize(0, fit.width, fit.height);
+      ReadActualSize(0);
+    }
+  }
+  RefitMainWindow();
+  PresentWindow(0);
+}
+
+int SetScreenMode(int mode) {
+  if (mode != 0 && mode != 1) return 0;
+  if (mode == g_windows.screenMode) return 0;
+  if (mode == 1) return EnterFullScreen();
+  LeaveFullScreen(false);
+  g_windows.maximised = false;
+  return 0;
+}
+
+int EnterFullScreen() {
+  if (!Exists(0)) return -1;
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  const platform::WindowBackend* b = Backend();
+  ReadMonitor();
+  SaveWindowedPlacement();
+  const int32_t bits = e.config.user.SurfaceBits;
+  // The resolution switch (user setting) changes the display mode; the
+  // aspect search picks the smallest mode of the monitor's shape that holds
+  // the game.
+  const bool switchResolution = e.config.user.FullScreenKeepsResolution != 0;
+  DisplaySize target{g_windows.monitor.width, g_windows.monitor.height};
+  if (switchResolution && g_windows.aspectSearch) {
+    const std::vector<platform::ScreenMode> listed = b->modes(0);
+    std::vector<DisplayMode> modes;
+    for (const auto& m : listed) modes.push_back({m.width, m.height, m.bits});
+    target = PickFullScreenMode(modes.data(), static_cast<int32_t>(modes.size()), g_windows.monitor.width,
+                                g_windows.monitor.height, e.core.GameScreenWidth, e.core.GameScreenHeight, bits);
+  }
+  // The monitor's own size needs no mode change: desktop full screen is the
+  // same picture without the switch.
+  const bool exclusive =
+      switchResolution && (target.width != g_windows.monitor.width || target.height != g_windows.monitor.height);
+  g_windows.sizeLimitWidth = target.width;
+  g_windows.sizeLimitHeight = target.height;
+  g_windows.screenMode = 1;
+  SetDisplaySize(FitForClient(target.width, target.height));
+  const int32_t result = b->setScreen(0, exclusive ? platform::SCREEN_EXCLUSIVE_FULL : platform::SCREEN_DESKTOP_FULL,
+                                      {target.width, target.height, bits});
+  if (result == platform::SCREEN_NO_SUCH_MODE) {
+    BackToWindowed();
+    ShowFullScreenRefusal(target.width, target.height);
+    return -1;
+  }
+  if (result != 0) {
+    BackToWindowed();
+    ReportError(105210, false);
+    return -1;
+  }
+  ReadActualSize(0);
+  RefitMainWindow();
+  PresentWindow(0);
+  return 0;
+}
+
+void LeaveFullScreen(bool quitting) {
+  if (g_windows.screenMode != 1 || !Exists(0)) {
+    g_windows.screenMode = 0;
+    return;
+  }
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  const platform::WindowBackend* b = Backend();
+  b->setScreen(0, platform::SCREEN_WINDOWED, {});
+  if (g_windows.savedValid) {
+    b->setClientSize(0, g_windows.savedWidth, g_windows.savedHeight);
+    b->setPosition(0, g_windows.savedX, g_windows.savedY);
+  }
+  g_windows.screenMode = 0;
+  if (quitting) return;
+  if (!g_windows.maximised) g_windows.savedValid = false;
+  if (g_windows.maximised) {
+    const platform::WindowRect area = b->usableArea(0);
+    b->setPosition(0, area.x + (area.width - g_windows.savedWidth) / 2,
+                   area.y + (area.height - g_windows.savedHeight) / 2);
+    platform::PostMessage(0, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
+  }
+  ReadActualSize(0);
+  ReadMonitor();
+  RefitMainWindow();
+  PresentWindow(0);
+}
+
+void EnterMaximised(int window) {
+  if (window != 0 || !Exists(0) || g_windows.screenMode != 0) return;
+  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  if (!g_windows.maximised) {
+    // The placement before the maximise: the record still holds it unless
+    // the new size was read first.
+    g_windows.maximised = true;
+    if (!g_windows.savedValid) SaveWindowedPlacement();
+  }
+  ReadActualSize(0);
+  RefitMainWindow();
+  PresentWindow(0);
+}
+
+void LeaveMaximised(int window) {
+  if (window != 0 || !Exists(0) || g_windows.screenMode != 0 || !g_windows.maximised) return;
+  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  g_windows.maximised = false;
+  g_windows.restoring = true;
+  const platform::WindowBackend* b = Backend();
+  int32_t width = 0, height = 0;
+  b->clientSize(0, &width, &height);
+  if (g_windows.savedValid && (width != g_windows.savedWidth || height != g_windows.savedHeight))
+    b->setClientSize(0, g_windows.savedWidth, g_windows.savedHeight);
+  g_windows.savedValid = false;
+  ReadActualSize(0);
+  RefitMainWindow();
+  g_windows.restoring = false;
+  Engine().core.PictureOffsetX = Engine().core.PictureOffsetY = 0;
+  PresentWindow(0);
+}
+
+void NoteMainWindowMoved() {
+  if (!Exists(0) || g_windows.screenMode != 0) return;
+  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  ReadMonitor();
+  ApplySizeLimits();
+}
+
+void ResetWindowSize() {
+  if (!Exists(0) || g_windows.screenMode != 0 || g_windows.maximised) return;
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  Backend()->setClientSize(0, e.core.GameScreenWidth, e.core.GameScreenHeight);
+  ReadActualSize(0);
+  RefitMainWindow();
+  PresentWindow(0);
+}
+
+void SuspendEngine() {
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  if (g_windows.suspended) return;
+  g_windows.suspended = true;
+  g_windows.suspendStart = platform::NowMs();
+  e.core.Paused = true;
+}
+
+void ResumeEngine() {
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  if (!g_windows.suspended) return;
+  g_windows.suspended = false;
+  e.core.Paused = false;
+  const uint32_t away = platform::NowMs() - g_windows.suspendStart;
+  for (int k = 0; k < kScriptTimers; ++k)
+    if (e.system.timerRunning[k]) e.core.TimerBases[k] += away;
+}
+
+void UpdateSuspension() {
+  EngineState& e = Engine();
+  if (e.core.RunInBackground) {
+    if (g_windows.suspended) ResumeEngine();
+    e.core.Paused = false;
+    return;
+  }
+  const bool active = Exists(0) && g_windows.records[0].active != 0;
+  if (!active && !g_windows.suspended) {
+    SuspendEngine();
+  } else if (active && g_windows.suspended) {
+    ResumeEngine();
+  }
+}
+
+void ClearMinimisedActiveFlags() {
+  bool changed = false;
+  for (auto& r : g_windows.records)
+    if (r.minimised && r.active) r.active = 0, changed = true;
+  if (changed) UpdateActiveWindowIndex();
+}
+
+void PresentWindow(int window) {
+  if (!Exists(window)) return;
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  LayerRecord* set = RecordOf(e.layers.tree.displaySet[window]);
+  if (set && set->width > 0 && set->height > 0)
+    set->presented = {0, 0, int64_t{set->width} - 1, int64_t{set->height} - 1};
+  PresentFrame(window);
+}
+
+// ---- start-up rows ----
+
+int StartWindowRecords() {
+  ResetWindows();
+  return 0;
+}
+void StopWindowRecords() { ResetWindows(); }
+
+int TakeGameScreenSize() {
+  EngineState& e = Engine();
+  WindowRecord& r = g_windows.records[0];
+  if (g_windows.screenSaverMode) {
+    e.core.GameScreenWidth = e.core.DesktopWidth;
+    e.core.GameScreenHeight = e.core.DesktopHeight;
+  }
+  r.clientWidth = e.core.GameScreenWidth;
+  r.clientHeight = e.core.GameScreenHeight;
+  return 0;
+}
+
+int InitMainWindowRecord() {
+  const EngineState& e = Engine();
+  WindowRecord& r = g_windows.records[0];
+  r.title = e.config.GameTitle.empty() ? std::string(" ") : e.config.GameTitle;
+  r.clientWidth = e.core.GameScreenWidth;
+  r.clientHeight = e.core.GameScreenHeight;
+  return 0;
+}
+
+int CreateMainWindowStep() {
+  InstallPresentHooks();
+  if (CreateEngineWindow(0) != 0) {
+    ShowMessageBox(Sjis("エラー").c_str(), Sjis("ウィンドウが生成できませんでした。"));
+    return -1;
+  }
+  return 0;
+}
+
+void DestroyMainWindowStep() {
+  LeaveFullScreen(true);
+  for (int w = kWindowCount - 1; w >= 0; --w) DestroyEngineWindow(w);
+}
+
+int DetermineDisplayModes() {
+  ReadMonitor();
+  return 0;
+}
+
+int ApplyInitialScreenMode() {
+  if (g_windows.screenSaverMode || g_windows.initialScreenMode == 0) return 0;
+  if (SetScreenMode(g_windows.initialScreenMode) == 0 && g_windows.screenMode == 1 && Exists(0)) {
+    Backend()->show(0, true);
+    g_windows.records[0].visible = true;
+  }
+  return 0;  // a refused full screen leaves the window windowed, its message shown
+}
+
+}  // namespace orv
