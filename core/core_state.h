@@ -129,9 +129,6 @@ struct CoreState {
   // Engine tables.
   bool TablesBuilt = false;
   std::mt19937 Random;
-  int16_t BlendTableA[257][512] = {};
-  int16_t BlendTableB[257][512] = {};
-  uint8_t MultiplyTable[256][256] = {};
   uint8_t ErrorReportSwitches[128] = {};
 
   // Instance locks: 0 the start-up lock, 1 the title's, 2 the folder's.

@@ -12,6 +12,7 @@
 #include "core/frame.h"
 #include "core/sjis.h"
 #include "devtools/debug_log.h"
+#include "graphics/blend_tables.h"
 #include "graphics/compose.h"
 #include "graphics/compose_rows.h"
 #include "graphics/layers.h"
@@ -387,15 +388,8 @@ void BuildEngineTables() {
   c.TablesBuilt = true;
   c.Random.seed(platform::NowMs());
   srand(static_cast<unsigned>(platform::CalendarSeconds()));
-  for (int a = 0; a <= 256; ++a) {
-    for (int j = 0; j < 512; ++j) {
-      // Integer division truncates toward zero, as the tables require.
-      c.BlendTableA[a][j] = static_cast<int16_t>(a * (j - 255) / 256);
-      c.BlendTableB[a][j] = static_cast<int16_t>(a * (j - 255) / 255);
-    }
-  }
-  for (int a = 0; a < 256; ++a)
-    for (int v = 0; v < 256; ++v) c.MultiplyTable[a][v] = static_cast<uint8_t>(a * v / 255);
+  // The product, scale and multiply tables are the composition's own.
+  SharedBlendTables();
   for (auto& s : c.ErrorReportSwitches) s = 1;
   ProbeDirectXVersion();
 }

@@ -8,6 +8,7 @@
 #include "core/engine_state.h"
 #include "core/entry.h"
 #include "core/startup.h"
+#include "graphics/blend_tables.h"
 
 namespace orv {
 namespace {
@@ -91,21 +92,22 @@ TEST(StartupSteps, EngineTablesTruncateTowardZero) {
   ResetEngineState();
   CoreState& c = Engine().core;
   BuildEngineTables();
-  EXPECT_EQ(c.BlendTableA[256][0], -255);
-  EXPECT_EQ(c.BlendTableA[1][0], 0);  // -255/256 toward zero, not -1
-  EXPECT_EQ(c.BlendTableA[128][511], 128);
-  EXPECT_EQ(c.BlendTableB[128][0], -128);
-  EXPECT_EQ(c.BlendTableB[255][511], 256);
-  EXPECT_EQ(c.BlendTableB[3][254], 0);
-  EXPECT_EQ(c.MultiplyTable[255][255], 255);
-  EXPECT_EQ(c.MultiplyTable[128][255], 128);
-  EXPECT_EQ(c.MultiplyTable[254][1], 0);
+  const BlendTables& t = SharedBlendTables();
+  EXPECT_EQ(t.scale[256][0], -255);
+  EXPECT_EQ(t.scale[1][0], 0);  // -255/256 toward zero, not -1
+  EXPECT_EQ(t.scale[128][511], 128);
+  EXPECT_EQ(t.product[128][0], -128);
+  EXPECT_EQ(t.product[255][511], 256);
+  EXPECT_EQ(t.product[3][254], 0);
+  EXPECT_EQ(t.multiply[255][255], 255);
+  EXPECT_EQ(t.multiply[128][255], 128);
+  EXPECT_EQ(t.multiply[254][1], 0);
   EXPECT_EQ(c.ErrorReportSwitches[127], 1);
   // A second call keeps what the first built (the generator is not reseeded).
   uint32_t next = c.Random();
-  c.BlendTableA[0][0] = 7;
+  c.ErrorReportSwitches[0] = 7;
   BuildEngineTables();
-  EXPECT_EQ(c.BlendTableA[0][0], 7);
+  EXPECT_EQ(c.ErrorReportSwitches[0], 7);
   EXPECT_NE(c.Random(), next);
   ResetEngineState();
 }
