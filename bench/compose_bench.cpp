@@ -2,11 +2,15 @@
 // 256 and 200) with the engine's row kernels, against pixman's OVER of the
 // same layers and against memcpy of the same bytes as the bound.
 //   BM_Reference_Over_*   pixman, one thread
-//   BM_Engine_Over_*      the engine's kernels on one worker
+//   BM_Engine_Over_*      the engine's kernels on one worker, the layers
+//                         drawn band by band as the set composition does
+//   BM_Engine_Layerwise_* the same, one whole layer after another
 //   BM_Reference_Bound_*  memcpy of every layer into the target
 //   BM_Engine_Bound_*     the engine's kernels on all workers
 // so "ratio Over_…" compares with pixman and "ratio Bound_…" with the copy.
-// Every run reports Mpix/s (layer pixels drawn per second).
+// Every run reports Mpix/s (layer pixels drawn per second). Times are wall
+// time; the CPU column is the whole process's (the worker's share included),
+// steadier than wall time on a loaded machine.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -83,7 +87,9 @@ void Pixman(benchmark::State& state, int w, int h, int opacity) {
   ReportRate(state, s);
 }
 
-void Engine(benchmark::State& state, int w, int h, int opacity, int workers) {
+// The layers as the engine's set composition hands them over: one list,
+// drawn band by band (banded), or one ComposeRows call per layer.
+void Engine(benchmark::State& state, int w, int h, int opacity, int workers, bool banded) {
   Scene& s = SceneOf(w, h);
   orv::SelectPixelKernels(true, true);
   orv::WorkerPool pool;
@@ -100,11 +106,18 @@ void Engine(benchmark::State& state, int w, int h, int opacity, int workers) {
   st.srcStride = w * 4;
   st.rows = h;
   st.count = w;
-  for (auto _ : state)
-    for (auto& l : s.layers) {
-      st.src = reinterpret_cast<const uint8_t*>(l.data());
-      orv::ComposeRows(&pool, st);
+  std::vector<ComposeStripe> list;
+  for (auto& l : s.layers) {
+    st.src = reinterpret_cast<const uint8_t*>(l.data());
+    list.push_back(st);
+  }
+  for (auto _ : state) {
+    if (banded) {
+      orv::ComposeStripeList(&pool, list.data(), static_cast<int32_t>(list.size()));
+    } else {
+      for (const ComposeStripe& one : list) orv::ComposeRows(&pool, one);
     }
+  }
   benchmark::DoNotOptimize(s.target.data());
   state.counters["workers"] = workers;
   ReportRate(state, s);
@@ -129,19 +142,28 @@ bool RegisterAll() {
       benchmark::RegisterBenchmark(("BM_Reference_Over_" + tag).c_str(),
                                    [=](benchmark::State& st) { Pixman(st, w, h, opacity); })
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseRealTime()
+          ->MeasureProcessCPUTime();
       benchmark::RegisterBenchmark(("BM_Engine_Over_" + tag).c_str(),
-                                   [=](benchmark::State& st) { Engine(st, w, h, opacity, 1); })
+                                   [=](benchmark::State& st) { Engine(st, w, h, opacity, 1, true); })
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseRealTime()
+          ->MeasureProcessCPUTime();
+      benchmark::RegisterBenchmark(("BM_Engine_Layerwise_" + tag).c_str(),
+                                   [=](benchmark::State& st) { Engine(st, w, h, opacity, 1, false); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MeasureProcessCPUTime();
       benchmark::RegisterBenchmark(("BM_Reference_Bound_" + tag).c_str(),
                                    [=](benchmark::State& st) { Memcpy(st, w, h); })
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseRealTime()
+          ->MeasureProcessCPUTime();
       benchmark::RegisterBenchmark(("BM_Engine_Bound_" + tag).c_str(),
-                                   [=](benchmark::State& st) { Engine(st, w, h, opacity, workers); })
+                                   [=](benchmark::State& st) { Engine(st, w, h, opacity, workers, true); })
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseRealTime()
+          ->MeasureProcessCPUTime();
     }
   return true;
 }

@@ -5,9 +5,12 @@
 #include "graphics/compose.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "core/engine_state.h"
 #include "graphics/blend_tables.h"
@@ -124,10 +127,25 @@ int32_t JobFor(const LayerRecord* r, bool rule) {
   return fading ? JOB_RULE : JOB_OPAQUE;
 }
 
-// Draws one child (area `clip` of the target, in target pixels) whose
-// top-left corner lies at (left, top) of the target.
-int DrawChild(const Walk& walk, const NameNode* node, LayerRecord* r, uint8_t* target, int64_t targetStride,
-              const LayerRect& clip, int64_t left, int64_t top) {
+// The stripes of consecutive children of one set, drawn into its target
+// together and band by band, so the target is read and written once rather
+// than once per child. Flushed before anything else touches the target or
+// reads what was drawn (a nested set, a report, the end of the set).
+struct StripeBatch {
+  std::vector<ComposeStripe> stripes;
+  std::deque<std::array<int32_t, 256>> ruleTables;  // stable while stripes point at them
+
+  void Flush(WorkerPool* pool) {
+    if (!stripes.empty()) ComposeStripeList(pool, stripes.data(), static_cast<int32_t>(stripes.size()));
+    stripes.clear();
+    ruleTables.clear();
+  }
+};
+
+// Adds one child (area `clip` of the target, in target pixels) whose
+// top-left corner lies at (left, top) of the target to the batch.
+int DrawChild(const Walk& walk, StripeBatch* batch, const NameNode* node, LayerRecord* r, uint8_t* target,
+              int64_t targetStride, const LayerRect& clip, int64_t left, int64_t top) {
   LayerRecord* rule = RuleLayer(r);
   int prepared = PrepareDisplayBuffer(r, node->name);
   if (prepared == -2) return -1;
@@ -135,10 +153,11 @@ int DrawChild(const Walk& walk, const NameNode* node, LayerRecord* r, uint8_t* t
   if (prepared != 0 || !DisplayView(r, &src)) return 0;
   const int32_t job = JobFor(r, rule != nullptr);
   PixelView ruleView;
-  int32_t ruleTable[256];
+  int32_t* ruleTable = nullptr;
   const bool ruleJob = job == JOB_RULE || job == JOB_ALPHA_RULE;
   if (ruleJob) {
     if (rule->width != r->width || rule->height != r->height) {
+      batch->Flush(walk.pool);  // the layers below this one are drawn before the report
       const std::string ruleName = r->ruleLayerName;
       return ReportScriptError(
           100310, true,
@@ -148,6 +167,7 @@ int DrawChild(const Walk& walk, const NameNode* node, LayerRecord* r, uint8_t* t
     if (!OwnPixels(rule, &ruleView)) return 0;
     src.width = std::min(src.width, ruleView.width);
     src.height = std::min(src.height, ruleView.height);
+    ruleTable = batch->ruleTables.emplace_back().data();
     BuildRuleTable(ruleTable, r->opacity, r->ruleProgress, r->ruleSoftness);
   }
   // The drawn part of the source, then in target co-ordinates.
@@ -170,7 +190,8 @@ int DrawChild(const Walk& walk, const NameNode* node, LayerRecord* r, uint8_t* t
   }
   s.rows = static_cast<int32_t>(box.bottom - box.top + 1);
   s.count = static_cast<int32_t>(box.right - box.left + 1);
-  ComposeRows(walk.pool, s);
+  s.targetRow = static_cast<int32_t>(box.top);
+  batch->stripes.push_back(s);
   return 0;
 }
 
@@ -242,11 +263,13 @@ int ComposeSetAt(const Walk& walk, NameNode* node, bool nested, int depth, int64
       std::memset(target + y * targetView.stride + drawArea.left * 4, 0, bytes);
   }
 
+  StripeBatch batch;
   for (NameNode* c = start; c; c = c->next) {
     LayerRecord* r = RecordOf(c);
     if (!r || r->visible == 0) continue;  // a hidden set is not even composed
     const int64_t cx = SaturatingAdd(ox, r->x), cy = SaturatingAdd(oy, r->y);
     if (c->kind == NODE_SET) {
+      batch.Flush(walk.pool);
       LayerRect childClip{0, 0, int64_t{r->width} - 1, int64_t{r->height} - 1};
       if (!passThrough) {
         LayerRect over = dirty;
@@ -265,8 +288,12 @@ int ComposeSetAt(const Walk& walk, NameNode* node, bool nested, int depth, int64
                      SaturatingAdd(r->y, int64_t{r->height} - 1)};
       if (EmptyRect(Intersect(area, dirty))) continue;
     }
-    if (DrawChild(walk, c, r, target, targetView.stride, drawArea, cx, cy) != 0) return -1;
+    if (DrawChild(walk, &batch, c, r, target, targetView.stride, drawArea, cx, cy) != 0) {
+      batch.Flush(walk.pool);
+      return -1;
+    }
   }
+  batch.Flush(walk.pool);
   return 0;
 }
 

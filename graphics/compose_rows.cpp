@@ -2,8 +2,10 @@
 // selection, and the split of a layer's rows over the worker pool.
 #include "graphics/compose_rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace orv {
 
@@ -131,11 +133,36 @@ void InitKernelsOnce() {
   std::call_once(g_kernelsOnce, [] { FillPortable(&g_kernels); });
 }
 
+// Checked stripes and the target rows they cover, shared by the workers.
+struct StripeList {
+  const ComposeStripe* stripes;
+  int32_t count;
+  int32_t top, bottom;  // target rows [top, bottom)
+};
+
+// Target rows [begin, end) of every stripe of the list, band by band.
+void ComposeListRows(const StripeList& list, int32_t begin, int32_t end) {
+  if (list.count == 1) {
+    const ComposeStripe& s = list.stripes[0];
+    ComposeStripeRows(s, begin - s.targetRow, end - s.targetRow);
+    return;
+  }
+  int32_t band = INT32_MAX;
+  for (int32_t k = 0; k < list.count; ++k) band = std::min(band, ComposeBandRows(list.stripes[k].count));
+  for (int64_t y = begin; y < end; y += band) {
+    const int32_t from = static_cast<int32_t>(y), to = static_cast<int32_t>(std::min<int64_t>(y + band, end));
+    for (int32_t k = 0; k < list.count; ++k) {
+      const ComposeStripe& s = list.stripes[k];
+      ComposeStripeRows(s, from - s.targetRow, to - s.targetRow);
+    }
+  }
+}
+
 void ComposeJobHandler(const JobRecord& job) {
-  const auto* s = static_cast<const ComposeStripe*>(job.context);
+  const auto* list = static_cast<const StripeList*>(job.context);
   int32_t begin = 0, end = 0;
-  WorkerRowRange(job.field[0], job.workerCount, s->rows, &begin, &end);
-  ComposeStripeRows(*s, begin, end);
+  WorkerRowRange(job.field[0], job.workerCount, list->bottom - list->top, &begin, &end);
+  ComposeListRows(*list, list->top + begin, list->top + end);
 }
 
 void RegisterComposeJobs() {
@@ -225,14 +252,64 @@ void ComposeStripeRows(const ComposeStripe& s, int32_t begin, int32_t end) {
 
 int ComposeRows(WorkerPool* pool, const ComposeStripe& s) {
   if (CheckComposeStripe(s) != 0) return -1;
-  if (s.rows == 0 || s.count == 0) return 0;
+  ComposeStripe one = s;
+  one.targetRow = 0;
+  return ComposeStripeList(pool, &one, 1);
+}
+
+int32_t ComposeBandRows(int32_t count) {
+  // About 128 KB of target per band: it stays in the level-2 cache while
+  // every stripe passes over it (32 KB to 512 KB measured alike).
+  constexpr int64_t kBandBytes = 128 * 1024;
+  const int64_t rowBytes = std::max<int64_t>(int64_t{count} * 4, 1);
+  return static_cast<int32_t>(std::clamp<int64_t>(kBandBytes / rowBytes, 4, 256));
+}
+
+int ComposeStripeList(WorkerPool* pool, const ComposeStripe* stripes, int32_t count) {
+  if (count <= 0) return 0;
+  if (!stripes) return -1;
+  // The drawable stripes, in order; the common case fits on the stack.
+  constexpr int32_t kLocal = 16;
+  ComposeStripe local[kLocal];
+  std::vector<ComposeStripe> heap;
+  ComposeStripe* kept = local;
+  if (count > kLocal) {
+    heap.resize(static_cast<size_t>(count));
+    kept = heap.data();
+  }
+  int32_t n = 0;
+  int result = 0;
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (int32_t k = 0; k < count; ++k) {
+    const ComposeStripe& s = stripes[k];
+    if (CheckComposeStripe(s) != 0) {
+      result = -1;
+      continue;
+    }
+    if (s.rows == 0 || s.count == 0) continue;
+    const int64_t end = int64_t{s.targetRow} + s.rows;
+    if (s.targetRow < 0 || end > INT32_MAX) {
+      result = -1;
+      continue;
+    }
+    top = std::min<int64_t>(top, s.targetRow);
+    bottom = std::max(bottom, end);
+    kept[n++] = s;
+  }
+  if (n == 0) return result;
+  StripeList list{kept, n, static_cast<int32_t>(top), static_cast<int32_t>(bottom)};
   if (!pool || WorkerCountOf(*pool) == 0) {
-    ComposeStripeRows(s, 0, s.rows);
-    return 0;
+    ComposeListRows(list, list.top, list.bottom);
+    return result;
   }
   RegisterComposeJobs();
-  if (!s.tables) SharedBlendTables();  // built before the workers read it
-  return RunJob(pool, s.job, nullptr, 0, &s);
+  for (int32_t k = 0; k < n; ++k)
+    if (!kept[k].tables) {
+      SharedBlendTables();  // built before the workers read it
+      break;
+    }
+  if (RunJob(pool, kept[0].job, nullptr, 0, &list) != 0) return -1;
+  return result;
 }
 
 }  // namespace orv

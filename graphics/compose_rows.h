@@ -98,6 +98,7 @@ struct ComposeStripe {
   const int32_t* ruleTable;       // rule jobs
   const BlendTables* tables;      // null: SharedBlendTables()
   const RowKernelTable* kernels;  // null: RowKernels()
+  int32_t targetRow;              // ComposeStripeList: target row (≥ 0) of the first row
 };
 
 // Checks a stripe: 0, or −1 (bad job, mode, sizes or missing pointers).
@@ -108,5 +109,16 @@ void ComposeStripeRows(const ComposeStripe& s, int32_t begin, int32_t end);
 // rows i·H/n to (i+1)·H/n − 1), or on the calling thread when pool is null or
 // has no workers. The result is the same either way. Returns 0 or −1.
 int ComposeRows(WorkerPool* pool, const ComposeStripe& s);
+
+// Several stripes drawn into one target in their order, as ComposeRows one
+// after another would, but band by band: every stripe over a band of target
+// rows (by targetRow) before the next band, so the band of the target stays
+// in cache instead of being read and written once per stripe. The same bytes
+// either way, as long as no stripe reads pixels another one writes. The
+// workers split the target rows. Bad stripes are left out; returns 0, or −1
+// when one was.
+int ComposeStripeList(WorkerPool* pool, const ComposeStripe* stripes, int32_t count);
+// Target rows per band for rows of `count` pixels.
+int32_t ComposeBandRows(int32_t count);
 
 }  // namespace orv

@@ -31,6 +31,14 @@ struct SimdRows {
     return s;
   }
 
+  // Layer pixels come from memory once per frame, and the hardware
+  // prefetcher alone leaves the kernel waiting on them: ask for the source
+  // 4 KB ahead (2-6 KB measured best). A hint, never a fault, so running
+  // past the row or the buffer is harmless.
+  static void Prefetch(const uint8_t* p) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 4096), _MM_HINT_T0);
+  }
+
   // The remaining pixels of a row from pixel i on, through the portable kernel.
   static void Tail(const ComposeRow& r, int32_t i, RowKernelFn portable) {
     if (i >= r.count) return;
@@ -44,8 +52,10 @@ struct SimdRows {
   template <int M>
   static void OpaqueFull(const ComposeRow& r) {
     int32_t i = 0;
-    for (; i + kPixels <= r.count; i += kPixels)
+    for (; i + kPixels <= r.count; i += kPixels) {
+      Prefetch(r.src + i * 4);
       O::Store(r.dst + i * 4, Blend<M>(O::Load(r.src + i * 4), O::Load(r.dst + i * 4)));
+    }
     Tail(r, i, portable_rows::OpaqueFull);
   }
 
@@ -55,6 +65,7 @@ struct SimdRows {
     const V ov = O::Set16(ClampWeight(r.opacity));
     int32_t i = 0;
     for (; i + kPixels <= r.count; i += kPixels) {
+      Prefetch(r.src + i * 4);
       const V d = O::Load(r.dst + i * 4);
       O::Store(r.dst + i * 4, MixBytes<O>(d, Blend<M>(O::Load(r.src + i * 4), d), ov, ov));
     }
@@ -66,6 +77,7 @@ struct SimdRows {
     const V one = O::Set16(1);
     int32_t i = 0;
     for (; i + kPixels <= r.count; i += kPixels) {
+      Prefetch(r.src + i * 4);
       const V s = O::Load(r.src + i * 4), d = O::Load(r.dst + i * 4);
       const V wLo = ColourWords<O>(O::Add16(O::SpreadAlpha16(O::Lo8(s)), one));
       const V wHi = ColourWords<O>(O::Add16(O::SpreadAlpha16(O::Hi8(s)), one));
@@ -82,6 +94,7 @@ struct SimdRows {
     int32_t i = 0;
     if (o < 256) {
       for (; i + kPixels <= r.count; i += kPixels) {
+        Prefetch(r.src + i * 4);
         const V s = O::Load(r.src + i * 4), d = O::Load(r.dst + i * 4);
         const V wLo = ColourWords<O>(O::template Shr16<8>(O::Add16(O::Mul16(O::SpreadAlpha16(O::Lo8(s)), ov), ov)));
         const V wHi = ColourWords<O>(O::template Shr16<8>(O::Add16(O::Mul16(O::SpreadAlpha16(O::Hi8(s)), ov), ov)));
@@ -103,6 +116,7 @@ struct SimdRows {
     const V ov = O::Set16(ClampWeight(r.opacity));
     int32_t i = 0;
     for (; i + kPixels <= r.count; i += kPixels) {
+      Prefetch(r.src + i * 4);
       const V s = O::Load(r.src + i * 4), d = O::Load(r.dst + i * 4);
       const V s0 = O::Lo8(s), s1 = O::Hi8(s);
       const V f0 = ColourWords<O>(O::template Shr16<8>(O::Mul16(O::SpreadAlpha16(s0), ov)));

@@ -1,7 +1,8 @@
 // The composition's tables and row kernels: blend-mode values worked out by
 // hand, the rule table, tone and saturation, each job's row formula, the
-// processor kernels against the portable ones, the threaded split against a
-// single thread, and the worker pool's hand-shake and stop.
+// processor kernels against the portable ones (alpha runs included), the
+// threaded split against a single thread, stripe lists drawn band by band
+// against stripes one after another, and the worker pool's hand-shake and stop.
 #include "graphics/compose_rows.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,24 @@ Bytes RandomBytes(std::mt19937* rng, size_t n) {
   for (auto& v : b) {
     const uint32_t r = (*rng)();
     v = (r & 7) == 0 ? 0 : ((r & 7) == 1 ? 255 : static_cast<uint8_t>(r >> 8));
+  }
+  return b;
+}
+
+// Pixels whose alpha comes in runs of 0, 255 and other values (1 to 20
+// pixels long), colour bytes random, as layers have them: whole vectors of
+// one alpha and vectors that mix the runs.
+Bytes AlphaRunBytes(std::mt19937* rng, size_t n) {
+  Bytes b = RandomBytes(rng, n);
+  uint8_t alpha = 0;
+  int32_t left = 0;
+  for (size_t i = 3; i < n; i += 4) {
+    if (left-- <= 0) {
+      const uint32_t r = (*rng)();
+      alpha = r % 3 == 0 ? 0 : (r % 3 == 1 ? 255 : static_cast<uint8_t>(r >> 8));
+      left = static_cast<int32_t>((r >> 16) % 20);
+    }
+    b[i] = alpha;
   }
   return b;
 }
@@ -177,6 +196,22 @@ TEST(ComposeRows, JobFormulasByHand) {
       {"opaque normal full copies", JOB_OPAQUE, BLEND_NORMAL, 256, 0, {1, 2, 3, 4}, {5, 6, 7, 8}, {5, 6, 7, 8}},
       {"alpha normal full", JOB_ALPHA, BLEND_NORMAL, 256, 0, {0, 0, 0, 33}, {200, 100, 1, 255}, {200, 100, 1, 33}},
       {"alpha normal full, a = 0", JOB_ALPHA, BLEND_NORMAL, 256, 0, {0, 0, 0, 33}, {200, 255, 1, 0}, {0, 0, 0, 33}},
+      {"alpha normal full, a = 0 floors below d",
+       JOB_ALPHA,
+       BLEND_NORMAL,
+       256,
+       0,
+       {10, 0, 255, 33},
+       {9, 0, 0, 0},
+       {9, 0, 254, 33}},
+      {"alpha normal half, a = 0 keeps d",
+       JOB_ALPHA,
+       BLEND_NORMAL,
+       200,
+       0,
+       {10, 0, 255, 33},
+       {9, 0, 0, 0},
+       {10, 0, 255, 33}},
       {"alpha multiply half",
        JOB_ALPHA,
        BLEND_MULTIPLY,
@@ -283,30 +318,34 @@ TEST(ComposeRows, ProcessorKernelsGiveThePortableBytes) {
       for (int mode = 0; mode < BLEND_MODE_COUNT; ++mode)
         for (int32_t o : kOpacities)
           for (int32_t n = 0; n <= 67; n += (n < 20 ? 1 : 7))
-            for (int32_t offset = 0; offset < 4; ++offset) {
-              const size_t bytes = static_cast<size_t>(n) * 4 + offset + 8;
-              Bytes src = RandomBytes(&rng, bytes), dst = RandomBytes(&rng, bytes), rule = RandomBytes(&rng, bytes);
-              int32_t ruleTable[256];
-              BuildRuleTable(ruleTable, o, static_cast<int32_t>(rng() % 257), static_cast<int32_t>(rng() % 257));
-              Bytes dstSimd = dst;
-              ComposeStripe st{};
-              st.job = job;
-              st.mode = mode;
-              st.opacity = o;
-              st.src = src.data() + offset;
-              st.rule = rule.data() + offset;
-              st.rows = 1;
-              st.count = n;
-              st.ruleTable = ruleTable;
-              st.dst = dst.data() + offset;
-              st.kernels = &ref;
-              ASSERT_EQ(ComposeRows(nullptr, st), 0);
-              st.dst = dstSimd.data() + offset;
-              st.kernels = &simd;
-              ASSERT_EQ(ComposeRows(nullptr, st), 0);
-              ASSERT_EQ(dst, dstSimd) << "set " << int(set) << " job " << job << " mode " << mode << " opacity " << o
-                                      << " length " << n << " offset " << offset;
-            }
+            for (int32_t offset = 0; offset < 4; ++offset)
+              for (bool runs : {false, true}) {
+                const size_t bytes = static_cast<size_t>(n) * 4 + offset + 8;
+                Bytes src = runs ? AlphaRunBytes(&rng, bytes) : RandomBytes(&rng, bytes);
+                // Offset-aligned: the runs' alpha bytes stay alpha.
+                if (runs) src.insert(src.begin(), static_cast<size_t>(offset), 0);
+                Bytes dst = RandomBytes(&rng, bytes + offset), rule = RandomBytes(&rng, bytes + offset);
+                int32_t ruleTable[256];
+                BuildRuleTable(ruleTable, o, static_cast<int32_t>(rng() % 257), static_cast<int32_t>(rng() % 257));
+                Bytes dstSimd = dst;
+                ComposeStripe st{};
+                st.job = job;
+                st.mode = mode;
+                st.opacity = o;
+                st.src = src.data() + offset;
+                st.rule = rule.data() + offset;
+                st.rows = 1;
+                st.count = n;
+                st.ruleTable = ruleTable;
+                st.dst = dst.data() + offset;
+                st.kernels = &ref;
+                ASSERT_EQ(ComposeRows(nullptr, st), 0);
+                st.dst = dstSimd.data() + offset;
+                st.kernels = &simd;
+                ASSERT_EQ(ComposeRows(nullptr, st), 0);
+                ASSERT_EQ(dst, dstSimd) << "set " << int(set) << " job " << job << " mode " << mode << " opacity " << o
+                                        << " length " << n << " offset " << offset << (runs ? " alpha runs" : "");
+              }
   }
   if (checked == 0) GTEST_SKIP() << "no processor set on this machine";
 }
@@ -349,6 +388,76 @@ TEST(ComposeRows, ThreadedResultEqualsSingleThreaded) {
     ASSERT_EQ(StartWorkers(&pool, workers), 0);
     EXPECT_EQ(ComposeLayers(&pool), single) << workers << " workers";
   }
+}
+
+// A list of stripes at different target rows, columns and heights drawn
+// band by band gives the bytes of the stripes drawn one after another, on
+// the calling thread and on workers; a bad stripe is left out.
+TEST(ComposeRows, StripeListEqualsStripesInOrder) {
+  constexpr int32_t kW = 700, kH = 150;  // several bands of target rows
+  ASSERT_GE(kH / ComposeBandRows(kW - 10), 3);
+  std::mt19937 rng(31);
+  const Bytes start = RandomBytes(&rng, size_t{kW} * kH * 4);
+  struct Layer {
+    int32_t job, mode, opacity, left, top, width, height;
+  } const kLayers[] = {
+      {JOB_ALPHA, BLEND_NORMAL, 256, 0, 0, kW, kH},    {JOB_OPAQUE, BLEND_ADD, 180, 5, 7, 300, 60},
+      {JOB_ALPHA, BLEND_NORMAL, 200, 3, 40, 690, 101}, {JOB_RULE, BLEND_SCREEN, 256, 100, 20, 33, 129},
+      {JOB_ALPHA, BLEND_MULTIPLY, 256, 9, 61, 650, 1}, {JOB_ALPHA_RULE, BLEND_NORMAL, 150, 0, 90, kW, 60},
+      {JOB_ALPHA, BLEND_DIVIDE, 90, 200, 0, 17, kH},   {JOB_OPAQUE, BLEND_NORMAL, 256, 1, 30, 500, 80},
+  };
+  std::vector<Bytes> sources, rules;
+  for (size_t k = 0; k < std::size(kLayers); ++k) {
+    sources.push_back(AlphaRunBytes(&rng, size_t{kW} * kH * 4));
+    rules.push_back(RandomBytes(&rng, size_t{kW} * kH * 4));
+  }
+  int32_t ruleTable[256];
+  BuildRuleTable(ruleTable, 200, 120, 60);
+  auto stripes = [&](Bytes* target) {
+    std::vector<ComposeStripe> list;
+    for (size_t k = 0; k < std::size(kLayers); ++k) {
+      const Layer& l = kLayers[k];
+      ComposeStripe st{};
+      st.job = l.job;
+      st.mode = l.mode;
+      st.opacity = l.opacity;
+      st.dst = target->data() + (static_cast<size_t>(l.top) * kW + l.left) * 4;
+      st.dstStride = kW * 4;
+      st.src = sources[k].data();
+      st.srcStride = kW * 4;
+      st.rule = rules[k].data();
+      st.ruleStride = kW * 4;
+      st.ruleTable = ruleTable;
+      st.rows = l.height;
+      st.count = l.width;
+      st.targetRow = l.top;
+      list.push_back(st);
+    }
+    return list;
+  };
+  Bytes want = start;
+  for (const ComposeStripe& st : stripes(&want)) ASSERT_EQ(ComposeRows(nullptr, st), 0);
+
+  for (int workers = 0; workers <= 3; ++workers) {
+    WorkerPool pool;
+    if (workers > 0) {
+      ASSERT_EQ(StartWorkers(&pool, workers), 0);
+    }
+    Bytes got = start;
+    std::vector<ComposeStripe> list = stripes(&got);
+    ComposeStripe bad = list[1];
+    bad.job = 7;
+    list.insert(list.begin() + 2, bad);
+    EXPECT_EQ(ComposeStripeList(&pool, list.data(), static_cast<int32_t>(list.size())), -1);
+    EXPECT_EQ(got, want) << workers << " workers";
+  }
+
+  Bytes untouched = start;
+  std::vector<ComposeStripe> list = stripes(&untouched);
+  list[0].targetRow = -1;  // rows above the target are refused
+  EXPECT_EQ(ComposeStripeList(nullptr, list.data(), 1), -1);
+  EXPECT_EQ(ComposeStripeList(nullptr, nullptr, 0), 0);
+  EXPECT_EQ(untouched, start);
 }
 
 // --- The worker pool ---------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Composition of the layer tree: scenes drawn into window 0's display set
 // checked against per-pixel formulas written here (normal mode), the cover
 // search, nested sets drawn directly or as images, dirty rectangles, the
-// per-frame tone buffer, the rule size check, and workers against one thread.
+// per-frame tone buffer, the rule size check, workers against one thread, and
+// layers drawn band by band against one at a time.
 #include "graphics/compose.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,60 @@ TEST_F(ComposeTest, WorkersMatchOneThread) {
   ASSERT_EQ(StartWorkers(&Engine().workers, 3), 0);
   ASSERT_EQ(ComposeWindow(0), 0);
   EXPECT_EQ(std::vector<uint8_t>(w0_->pixels.get(), w0_->pixels.get() + kW * 4 * kH), single);
+}
+
+// Consecutive layers of a set are drawn band by band. The same tree with an
+// empty nested set between every two layers draws them one at a time (a
+// nested set ends the band run), so both must give the same bytes: a screen
+// several bands tall, layers of every job starting and ending inside bands,
+// a nested set with layers of its own, on one thread and on workers.
+TEST_F(ComposeTest, BandedLayersMatchLayerByLayer) {
+  constexpr int32_t kWide = 600, kTall = 130;
+  std::mt19937 random(11);
+  auto scene = [&](bool separated, int workers) {
+    Engine().core.GameScreenWidth = kWide;
+    Engine().core.GameScreenHeight = kTall;
+    EXPECT_EQ(CreateLayerTree(), 0);
+    w0_ = RecordOf(Engine().layers.tree.displaySet[0]);
+    random.seed(11);
+    int64_t priority = 1;
+    auto layer = [&](const std::string& path, int32_t w, int32_t h, int64_t x, int64_t y) {
+      LayerRecord* r = Add(path, priority++, w, h, x, y, 0);
+      for (uint64_t b = 0; b < uint64_t(r->bufferWidth) * 4 * r->bufferHeight; ++b) r->pixels[b] = uint8_t(random());
+      if (separated) Add(path + "_gap", priority++, 1, 1, 0, 0, 0, NODE_SET);
+      return r;
+    };
+    layer("W0/back", kWide, kTall, 0, 0)->opacity = 200;
+    LayerRecord* rule = layer("W0/rule", 300, 70, 0, 0);
+    rule->visible = 0;
+    for (int i = 0; i < 7; ++i) {
+      LayerRecord* r = layer("W0/l" + std::to_string(i), 120 + 60 * i, 20 + 17 * i, 13 * i - 5, 9 + 11 * i);
+      r->hasAlpha = i % 3 != 1;
+      r->blendMode = uint8_t((i * 7) % BLEND_MODE_COUNT);
+      r->opacity = int16_t(i % 2 ? 256 : 60 + 30 * i);
+    }
+    LayerRecord* fade = layer("W0/fade", 300, 70, 250, 40);
+    fade->ruleLayerName = "rule";
+    fade->ruleProgress = 140;
+    fade->ruleSoftness = 90;
+    fade->hasAlpha = 1;
+    Add("W0/set", priority++, 400, 90, 30, 25, 0, NODE_SET);
+    for (int i = 0; i < 3; ++i) {
+      LayerRecord* r = Add("W0/set/c" + std::to_string(i), i + 1, 350, 60, 20 * i, 15 * i, 0);
+      for (uint64_t b = 0; b < uint64_t(r->bufferWidth) * 4 * r->bufferHeight; ++b) r->pixels[b] = uint8_t(random());
+      r->hasAlpha = 1;
+    }
+    for (int i = 0; i < 2; ++i) layer("W0/top" + std::to_string(i), 500, 100, 7 * i, 29 * i)->hasAlpha = 1;
+    StopWorkers(&Engine().workers);
+    if (workers > 0) {
+      EXPECT_EQ(StartWorkers(&Engine().workers, workers), 0);
+    }
+    EXPECT_EQ(ComposeWindow(0), 0);
+    return std::vector<uint8_t>(w0_->pixels.get(), w0_->pixels.get() + size_t{kWide} * 4 * kTall);
+  };
+  const std::vector<uint8_t> oneByOne = scene(true, 0);
+  EXPECT_EQ(scene(false, 0), oneByOne);
+  EXPECT_EQ(scene(false, 2), oneByOne);
 }
 
 }  // namespace
