@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/window.h"
 #include "script/report.h"
+#include "tests/window_fixture.h"
 #include "window/scalers.h"
 #include "window/window_proc.h"
 #include "window/windows.h"
@@ -35,19 +36,9 @@ class PresentTest : public ::testing::Test {
     platform::ClearMessages();
     platform::ResetHeadlessWindows();
     testing::internal::CaptureStderr();
-    EngineState& e = Engine();
-    e.core.GameScreenWidth = kW;
-    e.core.GameScreenHeight = kH;
-    e.config.GameTitle = "title";
-    e.config.ResizableFrame = 1;
-    e.config.CaptionShown = 1;
-    ASSERT_EQ(StartWindowRecords(), 0);
-    ASSERT_EQ(TakeGameScreenSize(), 0);
-    ASSERT_EQ(SetDisplaySize({kW, kH}), 0);
-    ASSERT_EQ(InitMainWindowRecord(), 0);
-    ASSERT_EQ(CreateMainWindowStep(), 0);
-    ASSERT_EQ(CreateLayerTree(), 0);
-    set_ = RecordOf(e.layers.tree.displaySet[0]);
+    test::OpenHeadlessMainWindow(kW, kH);
+    if (HasFatalFailure()) return;
+    set_ = RecordOf(Engine().layers.tree.displaySet[0]);
     ASSERT_NE(set_, nullptr);
   }
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "script/report.h"
 #include "tests/test_support.h"
+#include "tests/window_fixture.h"
 #include "window/present.h"
 #include "window/window_proc.h"
 #include "window/windows.h"
@@ -44,20 +45,7 @@ class WindowTest : public ::testing::Test {
   }
 
   // Window 0 for a game of w x h, as start-up opens it.
-  static void OpenMainWindow(int32_t w, int32_t h) {
-    EngineState& e = Engine();
-    e.core.GameScreenWidth = w;
-    e.core.GameScreenHeight = h;
-    e.config.GameTitle = "title";
-    e.config.ResizableFrame = 1;
-    e.config.CaptionShown = 1;
-    ASSERT_EQ(StartWindowRecords(), 0);
-    ASSERT_EQ(TakeGameScreenSize(), 0);
-    ASSERT_EQ(SetDisplaySize({w, h}), 0);
-    ASSERT_EQ(InitMainWindowRecord(), 0);
-    ASSERT_EQ(CreateMainWindowStep(), 0);
-    ASSERT_EQ(CreateLayerTree(), 0);
-  }
+  static void OpenMainWindow(int32_t w, int32_t h) { test::OpenHeadlessMainWindow(w, h); }
 
   static void Send(uint32_t kind, int64_t wParam = 0, int64_t lParam = 0, int32_t window = 0) {
     DispatchWindowMessage(Message{window, kind, wParam, lParam});

@@ -98,8 +98,8 @@ void ShowFullScreenRefusal(int32_t width, int32_t height) {
   ShowMessageBox("", text);
 }
 
-// Back to windowed after a failed switch, at the saved placement.
-void BackToWindowed() {
+// The main window windowed again, at its saved placement.
+void RestoreWindowedPlacement() {
   const platform::WindowBackend* b = Backend();
   b->setScreen(0, platform::SCREEN_WINDOWED, {});
   if (g_windows.savedValid) {
@@ -107,6 +107,11 @@ void BackToWindowed() {
     b->setPosition(0, g_windows.savedX, g_windows.savedY);
   }
   g_windows.screenMode = 0;
+}
+
+// Back to windowed after a failed switch, at the saved placement.
+void BackToWindowed() {
+  RestoreWindowedPlacement();
   ReadActualSize(0);
   ReadMonitor();
   RefitMainWindow();
@@ -368,16 +373,11 @@ void LeaveFullScreen(bool quitting) {
   }
   EngineState& e = Engine();
   std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  const platform::WindowBackend* b = Backend();
-  b->setScreen(0, platform::SCREEN_WINDOWED, {});
-  if (g_windows.savedValid) {
-    b->setClientSize(0, g_windows.savedWidth, g_windows.savedHeight);
-    b->setPosition(0, g_windows.savedX, g_windows.savedY);
-  }
-  g_windows.screenMode = 0;
+  RestoreWindowedPlacement();
   if (quitting) return;
   if (!g_windows.maximised) g_windows.savedValid = false;
   if (g_windows.maximised) {
+    const platform::WindowBackend* b = Backend();
     const platform::WindowRect area = b->usableArea(0);
     b->setPosition(0, area.x + (area.width - g_windows.savedWidth) / 2,
                    area.y + (area.height - g_windows.savedHeight) / 2);

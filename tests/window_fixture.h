@@ -1,0 +1,32 @@
+// Opening window 0 on the headless window backend as start-up does, for the
+// window and presentation tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "core/engine_state.h"
+#include "graphics/layers.h"
+#include "window/windows.h"
+
+namespace orv::test {
+
+// Window 0 for a game of w x h with a resizable frame and a caption, and
+// the layer tree whose display set it shows.
+inline void OpenHeadlessMainWindow(int32_t w, int32_t h) {
+  EngineState& e = Engine();
+  e.core.GameScreenWidth = w;
+  e.core.GameScreenHeight = h;
+  e.config.GameTitle = "title";
+  e.config.ResizableFrame = 1;
+  e.config.CaptionShown = 1;
+  ASSERT_EQ(StartWindowRecords(), 0);
+  ASSERT_EQ(TakeGameScreenSize(), 0);
+  ASSERT_EQ(SetDisplaySize({w, h}), 0);
+  ASSERT_EQ(InitMainWindowRecord(), 0);
+  ASSERT_EQ(CreateMainWindowStep(), 0);
+  ASSERT_EQ(CreateLayerTree(), 0);
+}
+
+}  // namespace orv::test
