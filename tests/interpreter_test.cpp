@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/engine_state.h"
@@ -189,6 +191,29 @@ TEST_F(InterpreterTest, TasksRunByPriorityAndWaitAcrossFrames) {
   Frames(1);  // high; low waits its second frame; SYSTEM
   EXPECT_EQ(R(0), 51959);
   EXPECT_EQ(Reports().LastNumber, 0) << stderr_;
+}
+
+TEST_F(InterpreterTest, ASuspendedTickThreadWaitsWhereTheMainThreadMayPump) {
+  // On the tick thread a suspended script waits as the pacing wait does, so
+  // the main thread can take the activation that resumes it.
+  ASSERT_EQ(Start({{"main.ovs", "label SYSTEM_START\nr[0] = 1\nr[0] = 2\nWait frames=1\n"}}), 0) << stderr_;
+  CoreState& c = Engine().core;
+  c.ThreadedTick = true;
+  c.RunInBackground = false;
+  c.Paused = true;
+  std::thread tick([&] {
+    ++c.FrameCount;
+    WalkTasks();
+  });
+  for (int waited = 0; waited < 10000 && c.InsidePacingWait.load() == 0; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(c.InsidePacingWait.load(), 1);
+  EXPECT_EQ(R(0), 0);
+  c.InWindowProcedure = 0;
+  c.Paused = false;
+  tick.join();
+  EXPECT_EQ(c.InsidePacingWait.load(), 0);
+  EXPECT_EQ(R(0), 2);
 }
 
 TEST_F(InterpreterTest, ReturnAtDepthZeroEndsAChildTaskAndEndingSystemIsRefused) {
