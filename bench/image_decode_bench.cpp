@@ -19,6 +19,7 @@
 #include "core/workers.h"
 #include "graphics/image_decode.h"
 #include "graphics/ocg_format.h"
+#include "tests/image_fixture.h"
 
 namespace {
 
@@ -47,29 +48,9 @@ Bytes MakePicture() {
 }
 
 Bytes EncodeJpeg(const Bytes& bgra) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = kW;
-  c.image_height = kH;
-  c.input_components = 4;
-  c.in_color_space = JCS_EXT_BGRA;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&bgra[static_cast<size_t>(c.next_scanline) * kW * 4]);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  orv::test::JpegOptions options;
+  options.quality = 90;
+  return orv::test::EncodeJpeg(bgra.data(), kW, kH, 4, JCS_EXT_BGRA, options);
 }
 
 struct Fixtures {

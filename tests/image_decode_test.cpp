@@ -30,6 +30,7 @@
 #include "core/workers.h"
 #include "graphics/ocg_format.h"
 #include "script/report.h"
+#include "tests/image_fixture.h"
 
 namespace orv {
 namespace {
@@ -42,16 +43,7 @@ uint32_t Lcg(uint32_t* state) {
   return *state >> 8;
 }
 
-CodecState BoundCodecs() {
-  CodecState s{};
-  BindAllCodecs(&s);
-  return s;
-}
-
-const CodecState& Codecs() {
-  static const CodecState codecs = BoundCodecs();
-  return codecs;
-}
+const CodecState& Codecs() { return test::AllCodecs(); }
 
 uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
@@ -888,34 +880,15 @@ TEST(ImageDecodePng, RefusesDamagedFiles) {
 // JPEG (written with libjpeg; expected pixels from a plain libjpeg decode)
 
 Bytes WriteJpeg(int w, int h, int components, J_COLOR_SPACE space, bool progressive, uint32_t seed) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = components;
-  c.in_color_space = space;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  Bytes row(static_cast<size_t>(w) * components);
-  for (int y = 0; y < h; ++y) {
+  Bytes samples(static_cast<size_t>(w) * h * components);
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int k = 0; k < components; ++k)
-        row[static_cast<size_t>(x) * components + k] = static_cast<uint8_t>(x * (3 + k) + y * 2 + (Lcg(&seed) & 31));
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+        samples[(static_cast<size_t>(y) * w + x) * components + k] =
+            static_cast<uint8_t>(x * (3 + k) + y * 2 + (Lcg(&seed) & 31));
+  test::JpegOptions options;
+  options.progressive = progressive;
+  return test::EncodeJpeg(samples.data(), w, h, components, space, options);
 }
 
 Pixels ReferenceJpeg(const Bytes& file) {

@@ -20,8 +20,11 @@
 #include "core/sjis.h"
 #include "platform/text.h"
 #include "storage/appended_data.h"
+#include "storage/file_kind.h"
 #include "storage/pack_format.h"
 #include "tests/test_support.h"
+#include "tools/pack/pack_reader.h"
+#include "tools/pack/pack_writer.h"
 
 namespace orv {
 namespace {
@@ -607,6 +610,35 @@ TEST(PackToolTest, AppendPlacesTheArchiveAndReplacesAnEarlierOne) {
   }
   RunResult refused = Pack({"append", t.path() + "one/bg.png", program});
   EXPECT_EQ(refused.status, 1);
+}
+
+// ------------------------------------------------- kinds by name
+
+// A kind given by entry name replaces the extension's (the assembler packs
+// .ocg images under image names this way); a kind for a name that is not
+// packed is refused, so a misspelt name cannot go unnoticed.
+TEST(PackToolTest, KindsGivenByNameReplaceTheExtensionsKind) {
+  TempFolder t;
+  t.Write("src/cg/Photo.png", "an ocg image");
+  t.Write("src/cg/other.png", "a png");
+  pack::CreateOptions options;
+  options.kinds["cg\\photo.png"] = KIND_OCG;
+  std::string notes, error;
+  ASSERT_EQ(pack::CreateArchive(t.path() + "src", t.path() + "a.opf", options, pack::ZlibCodec(), {}, &notes, &error),
+            0)
+      << error;
+  Parsed parsed = ParseArchive(ReadFile(t.path() + "a.opf"));
+  ASSERT_NE(parsed.Find("cg\\photo.png"), nullptr);
+  EXPECT_EQ(parsed.Find("cg\\photo.png")->kind, KIND_OCG);
+  EXPECT_EQ(parsed.Find("cg\\other.png")->kind, KIND_PNG);
+  RunResult listed = Pack({"list", t.path() + "a.opf"});
+  EXPECT_NE(listed.out.find("cg\\photo.png\tocg\t"), std::string::npos) << listed.out;
+
+  options.kinds["cg\\missing.png"] = KIND_OCG;
+  EXPECT_EQ(pack::CreateArchive(t.path() + "src", t.path() + "b.opf", options, pack::ZlibCodec(), {}, &notes, &error),
+            -1);
+  EXPECT_NE(error.find("cg\\missing.png"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(t.path() + "b.opf"));
 }
 
 }  // namespace

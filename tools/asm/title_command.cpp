@@ -13,6 +13,7 @@
 #include "script/command_table.h"
 #include "storage/codec_bindings.h"
 #include "tools/asm/title_assembler.h"
+#include "tools/asm/title_assets.h"
 #include "tools/pack/pack_reader.h"
 #include "tools/pack/pack_writer.h"
 
@@ -103,15 +104,13 @@ int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, 
     }
   fs::path assets = srcDir / "assets";
   std::error_code ec;
+  std::string notes;
+  std::map<std::string, uint8_t> kinds;
   if (!pack) {
-    if (fs::is_directory(assets, ec)) {
-      fs::copy(assets, outDir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-      if (ec) {
-        Error("cannot copy the assets: " + ec.message());
-        return 1;
-      }
-    }
-    return 0;
+    int r = StageAssets(assets, outDir, false, &kinds, &notes, &error);
+    Error(notes);
+    if (r != 0) Error(error);
+    return r;
   }
   // The pack holds ovbin/ and the assets; it is built from a staging folder.
   fs::path stage = outDir / ".orvane-asm-stage";
@@ -123,13 +122,10 @@ int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, 
       fs::remove_all(stage, ec);
       return 1;
     }
-  if (fs::is_directory(assets, ec)) {
-    fs::copy(assets, stage, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      Error("cannot copy the assets: " + ec.message());
-      fs::remove_all(stage, ec);
-      return 1;
-    }
+  if (StageAssets(assets, stage, true, &kinds, &notes, &error) != 0) {
+    Error(error);
+    fs::remove_all(stage, ec);
+    return 1;
   }
   std::string packName = result.packName;
   if (packName.empty()) {
@@ -140,9 +136,10 @@ int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, 
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     packName += ".opf";
   }
-  std::string notes;
-  int r = pack::CreateArchive(stage.string(), (outDir / packName).string(), pack::CreateOptions{}, pack::ZlibCodec(),
-                              nullptr, &notes, &error);
+  pack::CreateOptions options;
+  options.kinds = std::move(kinds);
+  int r = pack::CreateArchive(stage.string(), (outDir / packName).string(), options, pack::ZlibCodec(), nullptr, &notes,
+                              &error);
   fs::remove_all(stage, ec);
   Error(notes);
   if (r != 0) {
@@ -238,7 +235,13 @@ const char kUsage[] =
     "sources in OUT\n"
     "options: --script-key TEXT   build the script key from TEXT (default \"orvane\")\n"
     "         --no-pack           write OUT/ovbin and the assets loose, no pack archive\n"
-    "         --help              this text with every command and its arguments\n";
+    "         --help              this text with every command and its arguments\n"
+    "assets: every file under SRC/assets goes into the pack (or OUT) under its own path, except\n"
+    "        pictures named NAME.ocg.EXT or NAME.ocg-METHOD.EXT (EXT bmp, png, jpg, gif or webp;\n"
+    "        METHOD raw, zlib, snappy or webp; plain .ocg is zlib): they are decoded as the engine\n"
+    "        decodes them and packed as NAME.EXT holding an .ocg image, with the .ocg kind, so\n"
+    "        scripts load them by their image name. With --no-pack they are written unchanged as\n"
+    "        NAME.EXT, since only a pack entry can carry the .ocg kind.\n";
 
 }  // namespace
 

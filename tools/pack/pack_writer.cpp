@@ -122,6 +122,17 @@ class Collector {
                           std::to_string(PACK_MAX_FILES));
   }
 
+  // A kind given for a name that is not packed would silently do nothing.
+  // files_ is sorted by name here.
+  void CheckKinds(const std::map<std::string, uint8_t>& kinds) {
+    for (const auto& entry : kinds) {
+      auto it = std::lower_bound(files_.begin(), files_.end(), entry.first,
+                                 [](const Source& s, const std::string& name) { return s.name < name; });
+      if (it == files_.end() || it->name != entry.first)
+        problems_.push_back("a kind is given for \"" + platform::Cp932ToUtf8(entry.first) + "\", which is no file");
+    }
+  }
+
   const std::vector<Source>& files() const { return files_; }
 
   std::string ProblemText() const {
@@ -167,6 +178,11 @@ int ChooseStoredBytes(const std::vector<uint8_t>& data, const CreateOptions& o, 
 
 }  // namespace
 
+uint8_t EntryKind(const std::string& entryName, const CreateOptions& options) {
+  auto it = options.kinds.find(entryName);
+  return it != options.kinds.end() ? it->second : static_cast<uint8_t>(FileKindFromName(entryName));
+}
+
 int CreateArchive(const std::string& folder, const std::string& archivePath, const CreateOptions& options,
                   const CodecBindings& codec, const ProgressFn& progress, std::string* notes, std::string* error) {
   if (!platform::IsFolder(folder)) {
@@ -178,6 +194,7 @@ int CreateArchive(const std::string& folder, const std::string& archivePath, con
   while (top.size() > 1 && top.back() == '/') top.pop_back();
   collector.Walk(top, "", "");
   collector.SortAndCheck();
+  collector.CheckKinds(options.kinds);
   if (collector.HasProblems()) {
     *error = collector.ProblemText();
     return -1;
@@ -216,7 +233,7 @@ int CreateArchive(const std::string& folder, const std::string& archivePath, con
     const std::vector<uint8_t>& stored = e.compression == PACK_ZLIB ? packed : data;
     e.nameHash = MurmurHash2(s.name);
     e.name = s.name;
-    e.kind = FileKindFromName(s.name);
+    e.kind = EntryKind(s.name, options);
     e.originalSize = static_cast<uint32_t>(data.size());
     e.storedSize = static_cast<uint32_t>(stored.size());
     e.dataOffset = offset;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "storage/codec_bindings.h"
@@ -21,7 +23,15 @@ struct CreateOptions {
   CompressionChoice compression = CompressionChoice::Smaller;
   int level = 9;       // zlib level 0-9
   bool repair = true;  // false: repair records with parity length 0
+  // Kind bytes that differ from what the extension says, by entry name (as
+  // PackEntryName gives it). The engine finds an image under its image name
+  // (".png") but decodes it by the kind byte, so an .ocg image packed under
+  // such a name needs KIND_OCG here. Every name must be an entry.
+  std::map<std::string, uint8_t> kinds;
 };
+
+// The kind byte an entry gets: its override, else the extension's kind.
+uint8_t EntryKind(const std::string& entryName, const CreateOptions& options);
 
 using ProgressFn = std::function<void(size_t done, size_t total)>;
 

@@ -1,0 +1,31 @@
+// Pictures for the tests and benchmarks: every codec bound once, and a JPEG
+// encoder over libjpeg for fixtures the engine's decoder must read.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include "storage/codec_bindings.h"
+
+namespace orv::test {
+
+// The engine's codec table with every library bound, built on first use.
+const CodecState& AllCodecs();
+
+struct JpegOptions {
+  int quality = 85;
+  bool progressive = false;
+  bool fullChroma = false;  // no chroma subsampling
+};
+
+// Encodes w x h samples (rows tightly packed, `components` bytes per pixel
+// in colour space `space`) as a JPEG file.
+std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int w, int h, int components, J_COLOR_SPACE space,
+                                const JpegOptions& options = {});
+
+}  // namespace orv::test
