@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "persistence/config.h"
 #include "script/label_file_format.h"
 #include "script/script_file_format.h"
 #include "script/variable_file_format.h"
@@ -83,6 +84,29 @@ TEST(AsmCompile, TinyScriptHasTheHandCheckedBytes) {
   ASSERT_EQ(labels.labels.size(), 1u);
   EXPECT_EQ(labels.labels[0].name, "SYSTEM_START");
   EXPECT_EQ(labels.labels[0].instructionIndex, 0);
+}
+
+TEST(AsmCompile, SearchOrdersDefaultToEveryKindAndCanBeGiven) {
+  const struct {
+    const char* config;
+    std::vector<uint8_t> images, sounds;
+  } cases[] = {
+      {"", {1, 6, 3, 2, 4, 5, 0, 0}, {1, 2, 0, 0}},
+      {"image_order = 2\nsound_order = 2 1\n", {2, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    TitleSources src = OneScript("label SYSTEM_START\nWait frames=1\n");
+    src.hasConfig = true;
+    src.config.text = std::string("title = \"t\"\n") + c.config;
+    CompileResult r;
+    std::string error;
+    ASSERT_EQ(CompileTitle(src, kKey, &r, &error), 0) << error;
+    const auto& b = Files(r).at("ovbin/ovcfg.obn");
+    CompiledConfig cfg;
+    ASSERT_EQ(ParseCompiledConfig(b.data(), b.size(), &cfg), 0) << c.config;
+    EXPECT_EQ(std::vector<uint8_t>(cfg.imageOrder, cfg.imageOrder + 8), c.images) << c.config;
+    EXPECT_EQ(std::vector<uint8_t>(cfg.soundOrder, cfg.soundOrder + 4), c.sounds) << c.config;
+  }
 }
 
 TEST(AsmCompile, ControlFlowJumpsAndCallWordFollowTheInterpreter) {

@@ -805,8 +805,20 @@ struct ScriptEntry {
   int64_t line = 0;
 };
 
+// A title that names no search orders still finds its pictures and sounds:
+// PNG, WebP, JPEG, BMP, GIF, PSB, and Ogg before WAV. Without them every
+// image name would resolve to nothing and show the empty image.
+CompiledConfig DefaultCompiledConfig() {
+  CompiledConfig c;
+  const uint8_t images[] = {1, 6, 3, 2, 4, 5};
+  std::copy(std::begin(images), std::end(images), c.imageOrder);
+  c.soundOrder[0] = 1;
+  c.soundOrder[1] = 2;
+  return c;
+}
+
 struct Config {
-  CompiledConfig compiled;
+  CompiledConfig compiled = DefaultCompiledConfig();
   MessageTable messages;
   std::vector<ScriptEntry> scripts;
   bool hasHighest = false;
