@@ -1,8 +1,9 @@
 // The engine as a desktop program, on a virtual X server: a title opens its
 // window, reacts to a click and to keys sent with xdotool (as the script's
 // debug log shows), ends on Escape, and what the window showed (captured
-// with xwd) is exactly the frame --screenshot writes. Without a display at
-// all, the engine falls back to running headless with a note.
+// with xwd) is exactly the frame --screenshot writes; the demo title answers
+// the same way. Without a display at all, the engine falls back to running
+// headless with a note.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -221,6 +222,41 @@ TEST(WindowX11, ATitleInARealWindowTakesClicksAndKeysAndShowsItsFrame) {
   size_t differing = 0;
   for (size_t i = 0; i < frame.bytes.size(); ++i) differing += onScreen.bytes[i] != frame.bytes[i];
   EXPECT_EQ(differing, 0u) << "bytes that differ between the window and the frame";
+}
+
+TEST(WindowX11, TheDemoAnswersAClickAndKeysAndEndsOnEscape) {
+  if (!Have("/usr/bin/Xvfb") || !Have("/usr/bin/xdotool"))
+    GTEST_SKIP() << "Xvfb and xdotool come with the project's install script";
+  // A copy of the built demo, so its debug log is written here.
+  test::TempFolder folder;
+  const std::string demo = folder.path() + "demo";
+  std::filesystem::copy(std::string(ORVANE_BIN_DIR) + "/../demo", demo, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(demo + "/debuglog.txt");
+
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  test::ScopedEnv onDisplay("DISPLAY", display.name().c_str());
+  test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+  const std::string log = demo + "/debuglog.txt";
+  test::Started engine = test::StartProgramAsync(test::ProgramPath("orvane"), {"--game", demo});
+  ASSERT_TRUE(LogShows(log, "demo: started")) << test::FinishProgram(engine, SIGTERM).err;
+  test::RunResult found =
+      RunProgram("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", "orvane"}, 20000);
+  ASSERT_EQ(found.status, 0) << "no window named after the demo";
+  const std::string window = found.out.substr(0, found.out.find('\n'));
+  RunProgram("/usr/bin/xdotool", {"windowfocus", window});
+  Sleep(300);
+
+  RunProgram("/usr/bin/xdotool", {"mousemove", "--window", window, "400", "300", "click", "1"});
+  EXPECT_TRUE(LogShows(log, "demo: sun to 400,300")) << test::ReadFile(log);
+  PressKey("space");
+  EXPECT_TRUE(LogShows(log, "demo: pane mode 5")) << test::ReadFile(log);
+  PressKey("space");
+  EXPECT_TRUE(LogShows(log, "demo: pane mode 1")) << test::ReadFile(log);
+  PressKey("Escape");
+  EXPECT_TRUE(LogShows(log, " frames, ticker saw ")) << test::ReadFile(log);
+  test::RunResult ended = test::FinishProgram(engine, 0, 20000);
+  EXPECT_EQ(ended.status, 0) << ended.err;
 }
 
 TEST(WindowX11, WithoutADisplayTheEngineRunsHeadlessWithANote) {
