@@ -289,7 +289,11 @@ int8_t CmdLayer() {
     changed = true;
   }
 
-  // 12. Sprite attributes and the stored values, in argument order.
+  // 12. The sprite device's draw target, then the sprite attributes and the
+  // stored values, in argument order. Drawing the device's frame at once
+  // (argument 27) needs the device, which is off: it does nothing.
+  if (ArgGiven(26) && ArgInteger(26) == 1) layers.tree.drawTarget = node;
+  if (ArgGiven(26) && ArgInteger(26) == 0) layers.tree.drawTarget = nullptr;
   if (ArgGiven(30)) changed |= Store(r->zoomX, Op(30, r->zoomX));
   if (ArgGiven(31)) changed |= Store(r->zoomY, Op(31, r->zoomY));
   for (int k = 0; k < 3; ++k) {

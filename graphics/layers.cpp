@@ -23,6 +23,9 @@ void ReleaseLayerRecord(NameTree* tree, NameNode* node) {
     shown = nullptr;
     r->displaySet = 0;
   }
+  // A released node must not stay the draw target: nothing else would
+  // clear the reference.
+  if (layers->drawTarget == node) layers->drawTarget = nullptr;
   if (--r->refCount <= 0) delete r;
 }
 

@@ -106,6 +106,9 @@ inline LayerRecord* RecordOf(const NameNode* node) { return node ? static_cast<L
 // The tree and what refers into it from outside: the set each window shows.
 struct LayerTree : NameTree {
   NameNode* displaySet[kWindowCount] = {};
+  // The layer the sprite device copies its frame into (layer command
+  // argument 26); none at start, and none again once its node is released.
+  NameNode* drawTarget = nullptr;
 };
 
 struct LayerState {

@@ -526,6 +526,22 @@ TEST_F(LayersTest, DeleteLayer) {
   EXPECT_EQ(Reports().LastNumber, 100242);
 }
 
+TEST_F(LayersTest, TheDrawTargetIsSetClearedAndForgottenWithItsNode) {
+  LayerTree& tree = Engine().layers.tree;
+  Layer("a", 1);
+  Layer("b", 2);
+  ASSERT_EQ(Run(kLayer, {{0, Quoted("a")}, {26, "1"}}), 0);
+  EXPECT_EQ(tree.drawTarget, Find("W0/a"));
+  ASSERT_EQ(Run(kLayer, {{0, Quoted("b")}, {26, "7"}}), 0);  // neither 1 nor 0: kept
+  EXPECT_EQ(tree.drawTarget, Find("W0/a"));
+  ASSERT_EQ(Run(kLayer, {{0, Quoted("b")}, {26, "0"}}), 0);
+  EXPECT_EQ(tree.drawTarget, nullptr);
+  ASSERT_EQ(Run(kLayer, {{0, Quoted("b")}, {26, "1"}, {27, "1"}}), 0);  // no sprite device: nothing drawn
+  EXPECT_EQ(tree.drawTarget, Find("W0/b"));
+  ASSERT_EQ(Run(kDelete, {{0, Quoted("b")}}), 0);
+  EXPECT_EQ(tree.drawTarget, nullptr);
+}
+
 TEST_F(LayersTest, DeletingTheShownSetLeavesTheWindowWithoutOne) {
   Layer("bg", 1);
   ASSERT_EQ(Run(kDelete, {{0, Quoted(":W0/")}}), 0);
