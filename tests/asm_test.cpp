@@ -101,7 +101,8 @@ TEST(AsmCompile, SearchOrdersDefaultToEveryKindAndCanBeGiven) {
     CompileResult r;
     std::string error;
     ASSERT_EQ(CompileTitle(src, kKey, &r, &error), 0) << error;
-    const auto& b = Files(r).at("ovbin/ovcfg.obn");
+    const auto files = Files(r);
+    const auto& b = files.at("ovbin/ovcfg.obn");
     CompiledConfig cfg;
     ASSERT_EQ(ParseCompiledConfig(b.data(), b.size(), &cfg), 0) << c.config;
     EXPECT_EQ(std::vector<uint8_t>(cfg.imageOrder, cfg.imageOrder + 8), c.images) << c.config;
