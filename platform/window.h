@@ -76,6 +76,12 @@ struct WindowBackend {
   void (*present)(int32_t window, const uint8_t* pixels, int32_t pitch, int32_t x, int32_t y, int32_t width,
                   int32_t height);
   void (*enableScreenSaver)(bool enabled);
+  // Moves the window with the pointer until the left button is up, keeping
+  // the client point (x, y) where the drag was asked for under the pointer:
+  // the system's own caption drag for a window without one. The one call
+  // that may come from the tick thread: it only notes the drag, which the
+  // main thread then carries out while it pumps events.
+  void (*beginDrag)(int32_t window, int32_t x, int32_t y);
 };
 
 extern const WindowBackend kSdlWindows;
@@ -95,6 +101,8 @@ struct HeadlessWindowView {
   int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
   const std::vector<uint32_t>* image = nullptr;  // width x height, what present put there
   uint64_t uploads = 0;                          // present calls so far
+  uint64_t dragsBegun = 0;                       // beginDrag calls so far
+  int32_t dragX = 0, dragY = 0;                  // the last one's client point
 };
 HeadlessWindowView HeadlessWindow(int32_t window);
 // The modes the headless monitor lists, and whether it refuses mode changes.

@@ -22,6 +22,8 @@ struct HeadlessWindowData {
   int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
   std::vector<uint32_t> image;
   uint64_t uploads = 0;
+  uint64_t dragsBegun = 0;
+  int32_t dragX = 0, dragY = 0;
 };
 
 HeadlessWindowData g_windows[kSlots];
@@ -144,6 +146,15 @@ void Present(int32_t w, const uint8_t* pixels, int32_t pitch, int32_t x, int32_t
 
 void EnableScreenSaver(bool) {}
 
+// No pointer to follow: the drag is only counted.
+void BeginDrag(int32_t w, int32_t x, int32_t y) {
+  HeadlessWindowData* d = Slot(w);
+  if (!d) return;
+  ++d->dragsBegun;
+  d->dragX = x;
+  d->dragY = y;
+}
+
 struct ModesInit {
   ModesInit() { g_modes = DefaultModes(); }
 } g_modesInit;
@@ -151,9 +162,9 @@ struct ModesInit {
 }  // namespace
 
 const WindowBackend kHeadlessWindows = {
-    "headless", Create,        Destroy,           SetTitle, Show,    SetClientSize, ClientSize, SetPosition,
-    Position,   SetSizeLimits, Minimise,          Maximise, Restore, SetScreen,     Modes,      Monitor,
-    UsableArea, Present,       EnableScreenSaver,
+    "headless", Create,        Destroy,           SetTitle,  Show,    SetClientSize, ClientSize, SetPosition,
+    Position,   SetSizeLimits, Minimise,          Maximise,  Restore, SetScreen,     Modes,      Monitor,
+    UsableArea, Present,       EnableScreenSaver, BeginDrag,
 };
 
 HeadlessWindowView HeadlessWindow(int32_t w) {
@@ -177,6 +188,9 @@ HeadlessWindowView HeadlessWindow(int32_t w) {
   v.maxHeight = d->maxHeight;
   v.image = &d->image;
   v.uploads = d->uploads;
+  v.dragsBegun = d->dragsBegun;
+  v.dragX = d->dragX;
+  v.dragY = d->dragY;
   return v;
 }
 

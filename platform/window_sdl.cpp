@@ -1,11 +1,16 @@
 // SDL2 windows: one SDL window with a renderer and a streaming texture of
 // the client size per engine window. The texture is drawn 1:1 with nearest
 // sampling and no logical size, so the bytes on screen are the engine's.
+// SDL cannot hand a window to the system's own move loop, so a picture drag
+// is followed here: an event watch, run by the pump on the main thread,
+// keeps the grabbed point under the pointer until the left button is up.
 #include "platform/window_sdl.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "platform/display.h"
 #include "platform/input.h"
@@ -25,12 +30,87 @@ struct SdlWindowData {
 
 SdlWindowData g_windows[kSlots];
 
+// The picture drag. Asked for by the input step (possibly on the tick
+// thread) and noted under the lock; started and followed on the main thread.
+struct DragAsked {
+  bool pending = false;
+  int32_t window = -1, x = 0, y = 0;
+};
+std::mutex g_dragLock;
+DragAsked g_dragAsked;  // under g_dragLock
+// Main thread only: the window being dragged (-1 none) and the client point
+// that stays under the pointer.
+int32_t g_dragWindow = -1;
+int32_t g_grabX = 0, g_grabY = 0;
+bool g_watching = false;
+bool g_inDragStep = false;  // moving a window sends events of its own
+std::thread::id g_mainThread;
+
 SdlWindowData* Slot(int32_t w) { return w >= 0 && w < kSlots && g_windows[w].window ? &g_windows[w] : nullptr; }
 
 void DropTexture(SdlWindowData* d) {
   if (d->texture) SDL_DestroyTexture(d->texture);
   d->texture = nullptr;
   d->textureWidth = d->textureHeight = 0;
+}
+
+void EndDrag() {
+  if (g_dragWindow < 0) return;
+  g_dragWindow = -1;
+  SDL_CaptureMouse(SDL_FALSE);
+}
+
+// Takes up a drag asked for while SDL still sees the left button down (a
+// click released before then drags nothing).
+void TakeUpDrag() {
+  DragAsked asked;
+  {
+    std::lock_guard<std::mutex> hold(g_dragLock);
+    asked = g_dragAsked;
+    g_dragAsked = DragAsked{};
+  }
+  if (!asked.pending || !Slot(asked.window)) return;
+  EndDrag();
+  if (!(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) return;
+  g_dragWindow = asked.window;
+  g_grabX = asked.x;
+  g_grabY = asked.y;
+  // Motion keeps coming while the pointer is outside the window.
+  SDL_CaptureMouse(SDL_TRUE);
+}
+
+// The pointer's desktop position comes from the motion event (client point
+// plus the window's position), not from SDL_GetGlobalMouseState: on X11 that
+// answer is cached and goes stale for pointers moved without raw input
+// events (remote desktops, XTEST).
+void DragStep(const SDL_Event* e) {
+  if (g_inDragStep) return;
+  g_inDragStep = true;
+  TakeUpDrag();
+  SdlWindowData* d = g_dragWindow >= 0 ? Slot(g_dragWindow) : nullptr;
+  if (!d) {
+    EndDrag();
+  } else if (e && e->type == SDL_MOUSEBUTTONUP && e->button.button == SDL_BUTTON_LEFT) {
+    EndDrag();
+  } else if (e && e->type == SDL_MOUSEMOTION && e->motion.windowID == SDL_GetWindowID(d->window)) {
+    if (!(e->motion.state & SDL_BUTTON_LMASK)) {
+      EndDrag();
+    } else {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(d->window, &x, &y);
+      const int tx = static_cast<int>(std::clamp<int64_t>(int64_t{x} + e->motion.x - g_grabX, INT32_MIN, INT32_MAX));
+      const int ty = static_cast<int>(std::clamp<int64_t>(int64_t{y} + e->motion.y - g_grabY, INT32_MIN, INT32_MAX));
+      if (tx != x || ty != y) SDL_SetWindowPosition(d->window, tx, ty);
+    }
+  }
+  g_inDragStep = false;
+}
+
+// Every event the pump takes in moves a drag on; events pushed from other
+// threads are left alone.
+int DragWatch(void*, SDL_Event* e) {
+  if (std::this_thread::get_id() == g_mainThread) DragStep(e);
+  return 0;
 }
 
 int Create(int32_t w, const char* title, int32_t width, int32_t height, int32_t x, int32_t y, uint32_t flags) {
@@ -55,6 +135,11 @@ int Create(int32_t w, const char* title, int32_t width, int32_t height, int32_t 
   SDL_RenderPresent(d.renderer);
   g_windows[w] = d;
   SetInputWindow(w, SDL_GetWindowID(d.window));
+  g_mainThread = std::this_thread::get_id();
+  if (!g_watching) {
+    SDL_AddEventWatch(DragWatch, nullptr);
+    g_watching = true;
+  }
   return 0;
 }
 
@@ -66,6 +151,17 @@ void Destroy(int32_t w) {
   SDL_DestroyRenderer(d->renderer);
   SDL_DestroyWindow(d->window);
   *d = SdlWindowData{};
+  if (g_dragWindow == w) EndDrag();
+  {
+    std::lock_guard<std::mutex> hold(g_dragLock);
+    if (g_dragAsked.window == w) g_dragAsked = DragAsked{};
+  }
+  bool any = false;
+  for (const SdlWindowData& other : g_windows) any |= other.window != nullptr;
+  if (!any && g_watching) {
+    SDL_DelEventWatch(DragWatch, nullptr);
+    g_watching = false;
+  }
 }
 
 void SetTitle(int32_t w, const char* title) {
@@ -204,12 +300,23 @@ void Present(int32_t w, const uint8_t* pixels, int32_t pitch, int32_t x, int32_t
 
 void EnableScreenSaver(bool enabled) { enabled ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver(); }
 
+void BeginDrag(int32_t w, int32_t x, int32_t y) {
+  if (w < 0 || w >= kSlots) return;
+  {
+    std::lock_guard<std::mutex> hold(g_dragLock);
+    g_dragAsked = DragAsked{true, w, x, y};
+  }
+  // On the main thread the drag starts now, while the button is surely
+  // still seen down; from the tick thread, with the pump's next event.
+  if (std::this_thread::get_id() == g_mainThread) DragStep(nullptr);
+}
+
 }  // namespace
 
 const WindowBackend kSdlWindows = {
-    "sdl",      Create,        Destroy,           SetTitle, Show,    SetClientSize, ClientSize, SetPosition,
-    Position,   SetSizeLimits, Minimise,          Maximise, Restore, SetScreen,     Modes,      Monitor,
-    UsableArea, Present,       EnableScreenSaver,
+    "sdl",      Create,        Destroy,           SetTitle,  Show,    SetClientSize, ClientSize, SetPosition,
+    Position,   SetSizeLimits, Minimise,          Maximise,  Restore, SetScreen,     Modes,      Monitor,
+    UsableArea, Present,       EnableScreenSaver, BeginDrag,
 };
 
 int32_t EngineWindowOfSdlId(uint32_t id) {

@@ -126,6 +126,8 @@ void UpdateInputStep() {
   // the engine unless it runs in the background.
   ClearMinimisedActiveFlags();
   UpdateSuspension();
+  // A click on the drag layer last frame: the window now follows the pointer.
+  StartRequestedPictureDrag();
 }
 
 void InstallInputHooks() {

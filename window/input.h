@@ -36,7 +36,8 @@ void TakeInputSnapshot();
 // hooks.inputStep (inside the tick): runs the frame counters over the
 // snapshot with the enabled sources, then consumes the moved flag, the wheel
 // delta and the button latches; finally a minimised window loses its active
-// flag and the suspension follows the main window's activity.
+// flag, the suspension follows the main window's activity, and a picture
+// drag asked for by last frame's click begins.
 void UpdateInputStep();
 
 // Puts both hooks into the frame tick.

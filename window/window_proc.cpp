@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "script/report.h"
+#include "window/input.h"
 #include "window/windows.h"
 
 namespace orv {
@@ -130,6 +131,20 @@ void OnButtonDown(int w, int32_t button, int64_t lParam) {
   WindowRecord& r = Windows().records[w];
   r.mouseX = platform::LowWord(lParam);
   r.mouseY = platform::HighWord(lParam);
+  if (button != 1 || !r.pictureDrag) return;
+  // The drag rule looks at the picture: window 0 shows it offset and scaled.
+  int32_t px = r.mouseX, py = r.mouseY;
+  if (w == 0) {
+    const CoreState& c = e.core;
+    platform::MouseState m;
+    m.x = r.mouseX;
+    m.y = r.mouseY;
+    const GameMouse g = MapMouseToGame(m, c.PictureOffsetX, c.PictureOffsetY, c.GameScreenWidth, c.GameScreenHeight,
+                                       c.DisplayWidth, c.DisplayHeight);
+    px = g.x;
+    py = g.y;
+  }
+  NotePictureDragClick(w, px, py, r.mouseX, r.mouseY);
 }
 
 // The names of one drop become the dropped-file list scripts read.

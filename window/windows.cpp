@@ -480,6 +480,53 @@ void ClearMinimisedActiveFlags() {
   if (changed) UpdateActiveWindowIndex();
 }
 
+// ---- picture drag ----
+
+namespace {
+
+// The colour (blue + green * 256 + red * 65536) of the layer's own pixel at
+// (x, y) of its image, or -1 where it has none.
+int64_t LayerColourAt(const LayerRecord& r, int64_t x, int64_t y) {
+  if (!r.pixels || x < 0 || y < 0 || x >= r.bufferWidth || y >= r.bufferHeight) return -1;
+  const uint64_t at = (static_cast<uint64_t>(y) * static_cast<uint64_t>(r.bufferWidth) + static_cast<uint64_t>(x)) * 4;
+  if (at > r.pixelBytes || r.pixelBytes - at < 4) return -1;
+  const uint8_t* p = r.pixels.get() + at;
+  return int64_t{p[0]} + int64_t{p[1]} * 256 + int64_t{p[2]} * 65536;
+}
+
+}  // namespace
+
+bool NotePictureDragClick(int window, int32_t pointerX, int32_t pointerY, int32_t x, int32_t y) {
+  if (window < 0 || window >= kWindowCount) return false;
+  const WindowRecord& w = g_windows.records[window];
+  if (!w.pictureDrag) return false;
+  EngineState& e = Engine();
+  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  const LayerRecord* set = RecordOf(e.layers.tree.displaySet[window]);
+  if (!set || pointerX < 0 || pointerY < 0 || pointerX >= set->width || pointerY >= set->height) return false;
+  NameNode* node = FindNode(e.layers.tree, w.dragLayerPath, FindMode::Either);
+  const LayerRecord* layer = RecordOf(node);
+  if (!layer) return false;
+  // Where the layer lies in the picture: its own position and that of each
+  // set it is in, up to (not including) the unnamed root.
+  LayerRect rect{0, 0, int64_t{layer->width} - 1, int64_t{layer->height} - 1};
+  for (const NameNode* n = node; n && n->parent; n = n->parent)
+    if (const LayerRecord* r = RecordOf(n)) rect.Move(r->x, r->y);
+  if (pointerX < rect.left || pointerX > rect.right || pointerY < rect.top || pointerY > rect.bottom) return false;
+  if (LayerColourAt(*layer, pointerX - rect.left, pointerY - rect.top) <= 0) return false;
+  g_windows.dragRequest = {window + 1, x, y};
+  return true;
+}
+
+void StartRequestedPictureDrag() {
+  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  const PictureDragRequest q = g_windows.dragRequest;
+  g_windows.dragRequest = {};
+  const int window = q.windowPlusOne - 1;
+  // The window may have closed since the click.
+  if (Exists(window)) Backend()->beginDrag(window, q.x, q.y);
+}
+
 void PresentWindow(int window) {
   if (!Exists(window)) return;
   EngineState& e = Engine();

@@ -49,6 +49,18 @@ struct WindowRecord {
   // The window root: a picture of the client size.
   std::unique_ptr<LayerRecord> root;
   bool clearPending = false;
+  // Dragging the window by its picture: a left click on a coloured pixel of
+  // this layer (an absolute layer path) moves the window with the pointer.
+  // The window command switches it on; off until then.
+  bool pictureDrag = false;
+  std::string dragLayerPath;
+};
+
+// A left click that asked for a picture drag, turned into the move by the
+// next input step.
+struct PictureDragRequest {
+  int32_t windowPlusOne = 0;  // 0: none pending
+  int32_t x = 0, y = 0;       // the click, client co-ordinates
 };
 
 struct WindowSystem {
@@ -65,6 +77,7 @@ struct WindowSystem {
   int32_t savedWidth = 0, savedHeight = 0, savedX = 0, savedY = 0;
   bool suspended = false;
   uint32_t suspendStart = 0;
+  PictureDragRequest dragRequest;  // under EngineLock
 
   // Settings without a configuration field on this platform keep the
   // values a default configuration gives them.
@@ -138,6 +151,17 @@ void ResumeEngine();
 void UpdateSuspension();
 // A minimised window is not active (the input step calls it each frame).
 void ClearMinimisedActiveFlags();
+
+// The picture-drag rule for a left click at client (x, y) of `window`: the
+// switch is on, the window's pointer (pointerX, pointerY: game co-ordinates
+// for window 0) lies inside its displayed set, and inside the drag layer
+// (its size moved by its own and every named ancestor's position) on a
+// pixel whose colour is not black. Then the request is recorded and true
+// returned. A missing layer or one without pixels asks for nothing.
+bool NotePictureDragClick(int window, int32_t pointerX, int32_t pointerY, int32_t x, int32_t y);
+// The input step's share: a pending request makes the window backend begin
+// moving that window with the pointer, and is cleared.
+void StartRequestedPictureDrag();
 
 // Marks the whole display set of the window as to be presented and
 // presents it now.
