@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -127,6 +128,15 @@ void WritePng(const std::string& path, int w, int h, bool alpha, uint32_t (*bgra
   std::fclose(f);
 }
 
+// The X client, GL and D-Bus libraries SDL loads for a real window keep
+// allocations until the process ends, and LeakSanitizer would count them
+// against the engine in sanitizer builds. The engine's own leaks are looked
+// for in the headless runs.
+std::string WithoutLeakCheck() {
+  const char* old = std::getenv("ASAN_OPTIONS");
+  return std::string(old && *old ? old : "") + (old && *old ? ":" : "") + "detect_leaks=0";
+}
+
 // Waits until the log holds text (the script wrote it).
 bool LogShows(const std::string& log, const std::string& text, int timeoutMs = 20000) {
   for (int waited = 0; waited < timeoutMs; waited += 50) {
@@ -184,6 +194,8 @@ TEST(WindowX11, ATitleInARealWindowTakesClicksAndKeysAndShowsItsFrame) {
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   test::ScopedEnv onDisplay("DISPLAY", display.name().c_str());
   test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+  const std::string sanitizer = WithoutLeakCheck();
+  test::ScopedEnv noLeakCheck("ASAN_OPTIONS", sanitizer.c_str());
   const std::string log = out + "/debuglog.txt", shot = folder.path() + "shot.png";
   test::Started engine = test::StartProgramAsync(test::ProgramPath("orvane"), {"--game", out, "--screenshot", shot});
   ASSERT_TRUE(LogShows(log, "ready")) << test::FinishProgram(engine, SIGTERM).err;
@@ -237,6 +249,8 @@ TEST(WindowX11, TheDemoAnswersAClickAndKeysAndEndsOnEscape) {
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   test::ScopedEnv onDisplay("DISPLAY", display.name().c_str());
   test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+  const std::string sanitizer = WithoutLeakCheck();
+  test::ScopedEnv noLeakCheck("ASAN_OPTIONS", sanitizer.c_str());
   const std::string log = demo + "/debuglog.txt";
   test::Started engine = test::StartProgramAsync(test::ProgramPath("orvane"), {"--game", demo});
   ASSERT_TRUE(LogShows(log, "demo: started")) << test::FinishProgram(engine, SIGTERM).err;
