@@ -23,23 +23,11 @@ namespace {
 
 constexpr int32_t kGameWidth = 64, kGameHeight = 48;
 
-class PictureDragTest : public ::testing::Test {
+class PictureDragTest : public test::HeadlessWindowTest {
  protected:
   void SetUp() override {
-    ResetEngineState();
-    ResetReports();
-    Reports().showDialog = [](std::string_view) {};
-    platform::ClearMessages();
-    platform::ResetHeadlessWindows();
-    ResetWindows();
-    testing::internal::CaptureStderr();
+    HeadlessWindowTest::SetUp();
     test::OpenHeadlessMainWindow(kGameWidth, kGameHeight);
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStderr();
-    ResetWindows();
-    platform::ClearMessages();
-    ResetEngineState();
   }
 
   // A node at (x, y) of its set; a layer gets width x height pixels of

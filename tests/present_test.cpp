@@ -27,25 +27,14 @@ using platform::HeadlessWindow;
 
 constexpr int32_t kW = 8, kH = 6;
 
-class PresentTest : public ::testing::Test {
+class PresentTest : public test::HeadlessWindowTest {
  protected:
   void SetUp() override {
-    ResetEngineState();
-    ResetReports();
-    Reports().showDialog = [](std::string_view) {};
-    platform::ClearMessages();
-    platform::ResetHeadlessWindows();
-    testing::internal::CaptureStderr();
+    HeadlessWindowTest::SetUp();
     test::OpenHeadlessMainWindow(kW, kH);
     if (HasFatalFailure()) return;
     set_ = RecordOf(Engine().layers.tree.displaySet[0]);
     ASSERT_NE(set_, nullptr);
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStderr();
-    ResetWindows();
-    platform::ClearMessages();
-    ResetEngineState();
   }
 
   // Every pixel of the set a value of its own (seed, x, y).

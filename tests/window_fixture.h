@@ -1,5 +1,5 @@
-// Opening window 0 on the headless window backend as start-up does, for the
-// window and presentation tests.
+// Window 0 on the headless window backend as start-up opens it, and the
+// fixture the window, presentation and drag tests share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,9 @@
 
 #include "core/engine_state.h"
 #include "graphics/layers.h"
+#include "platform/events.h"
+#include "platform/window.h"
+#include "script/report.h"
 #include "window/windows.h"
 
 namespace orv::test {
@@ -28,5 +31,26 @@ inline void OpenHeadlessMainWindow(int32_t w, int32_t h) {
   ASSERT_EQ(CreateMainWindowStep(), 0);
   ASSERT_EQ(CreateLayerTree(), 0);
 }
+
+// A fresh engine, message queue and headless window backend for each test;
+// message boxes and notes are kept off the test's output.
+class HeadlessWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEngineState();
+    ResetReports();
+    Reports().showDialog = [](std::string_view) {};
+    platform::ClearMessages();
+    platform::ResetHeadlessWindows();
+    ResetWindows();
+    testing::internal::CaptureStderr();
+  }
+  void TearDown() override {
+    testing::internal::GetCapturedStderr();
+    ResetWindows();
+    platform::ClearMessages();
+    ResetEngineState();
+  }
+};
 
 }  // namespace orv::test

@@ -26,24 +26,8 @@ namespace {
 using platform::HeadlessWindow;
 using platform::Message;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public test::HeadlessWindowTest {
  protected:
-  void SetUp() override {
-    ResetEngineState();
-    ResetReports();
-    Reports().showDialog = [](std::string_view) {};
-    platform::ClearMessages();
-    platform::ResetHeadlessWindows();
-    ResetWindows();
-    testing::internal::CaptureStderr();  // message boxes and notes
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStderr();
-    ResetWindows();
-    platform::ClearMessages();
-    ResetEngineState();
-  }
-
   // Window 0 for a game of w x h, as start-up opens it.
   static void OpenMainWindow(int32_t w, int32_t h) { test::OpenHeadlessMainWindow(w, h); }
 

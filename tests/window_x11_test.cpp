@@ -137,6 +137,29 @@ std::string WithoutLeakCheck() {
   return std::string(old && *old ? old : "") + (old && *old ? ":" : "") + "detect_leaks=0";
 }
 
+// What a program started on the virtual display sees: that display, no
+// Wayland, and no leak checking (above).
+struct OnDisplay {
+  explicit OnDisplay(const VirtualDisplay& d)
+      : sanitizer(WithoutLeakCheck()),
+        display("DISPLAY", d.name().c_str()),
+        wayland("WAYLAND_DISPLAY", nullptr),
+        leaks("ASAN_OPTIONS", sanitizer.c_str()) {}
+  std::string sanitizer;
+  test::ScopedEnv display, wayland, leaks;
+};
+
+// The first visible window whose name matches, given the keyboard focus;
+// empty when none appears.
+std::string FocusWindowNamed(const std::string& name) {
+  test::RunResult found = RunProgram("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", name}, 20000);
+  if (found.status != 0) return "";
+  const std::string window = found.out.substr(0, found.out.find('\n'));
+  RunProgram("/usr/bin/xdotool", {"windowfocus", window});
+  Sleep(300);
+  return window;
+}
+
 // Waits until the log holds text (the script wrote it).
 bool LogShows(const std::string& log, const std::string& text, int timeoutMs = 20000) {
   for (int waited = 0; waited < timeoutMs; waited += 50) {
@@ -192,20 +215,13 @@ TEST(WindowX11, ATitleInARealWindowTakesClicksAndKeysAndShowsItsFrame) {
 
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  test::ScopedEnv onDisplay("DISPLAY", display.name().c_str());
-  test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
-  const std::string sanitizer = WithoutLeakCheck();
-  test::ScopedEnv noLeakCheck("ASAN_OPTIONS", sanitizer.c_str());
+  OnDisplay environment(display);
   const std::string log = out + "/debuglog.txt", shot = folder.path() + "shot.png";
   test::Started engine = test::StartProgramAsync(test::ProgramPath("orvane"), {"--game", out, "--screenshot", shot});
   ASSERT_TRUE(LogShows(log, "ready")) << test::FinishProgram(engine, SIGTERM).err;
 
-  test::RunResult found =
-      RunProgram("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", "xwindow"}, 20000);
-  ASSERT_EQ(found.status, 0) << "no window named after the title";
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  RunProgram("/usr/bin/xdotool", {"windowfocus", window});
-  Sleep(300);
+  const std::string window = FocusWindowNamed("xwindow");
+  ASSERT_FALSE(window.empty()) << "no window named after the title";
 
   RunProgram("/usr/bin/xdotool", {"mousemove", "--window", window, "150", "100", "click", "1"});
   EXPECT_TRUE(LogShows(log, "click 150,100")) << test::ReadFile(log);
@@ -247,19 +263,12 @@ TEST(WindowX11, TheDemoAnswersAClickAndKeysAndEndsOnEscape) {
 
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  test::ScopedEnv onDisplay("DISPLAY", display.name().c_str());
-  test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
-  const std::string sanitizer = WithoutLeakCheck();
-  test::ScopedEnv noLeakCheck("ASAN_OPTIONS", sanitizer.c_str());
+  OnDisplay environment(display);
   const std::string log = demo + "/debuglog.txt";
   test::Started engine = test::StartProgramAsync(test::ProgramPath("orvane"), {"--game", demo});
   ASSERT_TRUE(LogShows(log, "demo: started")) << test::FinishProgram(engine, SIGTERM).err;
-  test::RunResult found =
-      RunProgram("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", "orvane"}, 20000);
-  ASSERT_EQ(found.status, 0) << "no window named after the demo";
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  RunProgram("/usr/bin/xdotool", {"windowfocus", window});
-  Sleep(300);
+  const std::string window = FocusWindowNamed("orvane");
+  ASSERT_FALSE(window.empty()) << "no window named after the demo";
 
   RunProgram("/usr/bin/xdotool", {"mousemove", "--window", window, "400", "300", "click", "1"});
   EXPECT_TRUE(LogShows(log, "demo: sun to 400,300")) << test::ReadFile(log);
