@@ -3,7 +3,6 @@
 // reference. Pairs are named "BM_<baseline>_X" / "BM_<measured>_X"; the main
 // below prints the time ratio of every pair after the usual table.
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <snappy-c.h>
 #include <unistd.h>
 #include <webp/decode.h>
@@ -18,6 +17,7 @@
 
 #include "core/hash.h"
 #include "storage/codec_bindings.h"
+#include "tests/image_fixture.h"
 
 namespace {
 
@@ -174,13 +174,8 @@ void BM_Direct_PngDecode512(benchmark::State& state) {
   const Fixtures& f = F();
   Bytes out(f.picture.size());
   for (auto _ : state) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, f.png.data(), f.png.size())) state.SkipWithError("begin");
-    image.format = PNG_FORMAT_BGRA;
-    if (!png_image_finish_read(&image, nullptr, out.data(), Fixtures::kSide * 4, nullptr))
-      state.SkipWithError("finish");
+    if (!orv::test::DecodePngWithLibpng(f.png.data(), f.png.size(), out.data(), Fixtures::kSide * 4))
+      state.SkipWithError("libpng");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));

@@ -4,7 +4,6 @@
 // "BM_Reference_X" / "BM_Engine_X"; the main of codec_bench.cpp prints their
 // ratios.
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <webp/decode.h>
 
 #include <cstddef>
@@ -92,12 +91,7 @@ void BM_Reference_Png1080(benchmark::State& state) {
   const Fixtures& f = F();
   Bytes out(f.picture.size());
   for (auto _ : state) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, f.png.data(), f.png.size())) state.SkipWithError("begin");
-    image.format = PNG_FORMAT_BGRA;
-    if (!png_image_finish_read(&image, nullptr, out.data(), kW * 4, nullptr)) state.SkipWithError("finish");
+    if (!orv::test::DecodePngWithLibpng(f.png.data(), f.png.size(), out.data(), kW * 4)) state.SkipWithError("libpng");
     benchmark::DoNotOptimize(out.data());
   }
   SetBytes(state);

@@ -15,20 +15,14 @@
 #include "core/engine_state.h"
 #include "core/workers.h"
 #include "graphics/blend_tables.h"
+#include "tests/test_support.h"
 
 namespace orv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes RandomBytes(std::mt19937* rng, size_t n) {
-  Bytes b(n);
-  for (auto& v : b) {
-    const uint32_t r = (*rng)();
-    v = (r & 7) == 0 ? 0 : ((r & 7) == 1 ? 255 : static_cast<uint8_t>(r >> 8));
-  }
-  return b;
-}
+using test::RandomBytes;
 
 // Pixels whose alpha comes in runs of 0, 255 and other values (1 to 20
 // pixels long), colour bytes random, as layers have them: whole vectors of

@@ -1,7 +1,10 @@
 // Pictures for the tests and benchmarks.
 #include "tests/image_fixture.h"
 
+#include <png.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace orv::test {
 
@@ -43,6 +46,15 @@ std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int w, int h, int compon
   std::vector<uint8_t> out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+bool DecodePngWithLibpng(const uint8_t* file, size_t size, uint8_t* out, int32_t stride) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file, size)) return false;
+  image.format = PNG_FORMAT_BGRA;
+  return png_image_finish_read(&image, nullptr, out, stride, nullptr) != 0;
 }
 
 }  // namespace orv::test

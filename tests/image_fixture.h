@@ -2,6 +2,7 @@
 // encoder over libjpeg for fixtures the engine's decoder must read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,5 +28,10 @@ struct JpegOptions {
 // in colour space `space`) as a JPEG file.
 std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int w, int h, int components, J_COLOR_SPACE space,
                                 const JpegOptions& options = {});
+
+// Decodes a PNG file into BGRA rows of `stride` bytes with libpng's own
+// simplified reader, the reference the engine's decoding is compared with.
+// False when libpng refuses it.
+bool DecodePngWithLibpng(const uint8_t* file, size_t size, uint8_t* out, int32_t stride);
 
 }  // namespace orv::test

@@ -10,21 +10,14 @@
 #include <vector>
 
 #include "core/cpu_features.h"
+#include "tests/test_support.h"
 
 namespace orv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Random bytes with the extremes over-represented: most faults sit at 0 and 255.
-Bytes RandomBytes(std::mt19937* rng, size_t n) {
-  Bytes b(n);
-  for (auto& v : b) {
-    const uint32_t r = (*rng)();
-    v = (r & 7) == 0 ? 0 : ((r & 7) == 1 ? 255 : static_cast<uint8_t>(r >> 8));
-  }
-  return b;
-}
+using test::RandomBytes;
 
 const int32_t kWeights[] = {0, 1, 2, 127, 128, 129, 200, 254, 255, 256, -7, 300};
 

@@ -185,4 +185,13 @@ void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config) {
   }
 }
 
+std::vector<uint8_t> RandomBytes(std::mt19937* rng, size_t n) {
+  std::vector<uint8_t> b(n);
+  for (auto& v : b) {
+    const uint32_t r = (*rng)();
+    v = (r & 7) == 0 ? 0 : ((r & 7) == 1 ? 255 : static_cast<uint8_t>(r >> 8));
+  }
+  return b;
+}
+
 }  // namespace orv::test

@@ -2,6 +2,8 @@
 // would, and resetting the engine state between tests.
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,10 @@ Started StartProgramAsync(const std::string& program, const std::vector<std::str
 RunResult FinishProgram(Started s, int signal, int timeoutMs = 30000);
 
 std::string ReadFile(const std::string& path);
+
+// n random bytes with the extremes over-represented: most faults of pixel
+// and byte kernels sit at 0 and 255.
+std::vector<uint8_t> RandomBytes(std::mt19937* rng, size_t n);
 
 // Sets (or unsets, for null) an environment variable and puts the old value
 // back when the scope ends.
