@@ -4,23 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/fuzz_codecs.h"
 #include "graphics/image_decode.h"
 
-namespace {
-
-const orv::CodecState& Codecs() {
-  static const orv::CodecState codecs = [] {
-    orv::CodecState s{};
-    orv::BindAllCodecs(&s);
-    return s;
-  }();
-  return codecs;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const orv::CodecState& codecs = Codecs();
+  const orv::CodecState& codecs = orv::fuzz::AllCodecs();
   orv::DecodedImage image;
   orv::DecodePng(data, size, codecs, &image);
   orv::DecodeJpeg(data, size, &image);

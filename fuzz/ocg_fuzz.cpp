@@ -3,23 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/fuzz_codecs.h"
 #include "graphics/image_decode.h"
 
-namespace {
-
-const orv::CodecState& Codecs() {
-  static const orv::CodecState codecs = [] {
-    orv::CodecState s{};
-    orv::BindAllCodecs(&s);
-    return s;
-  }();
-  return codecs;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  orv::ImageDecodeContext context{&Codecs(), {}};
+  orv::ImageDecodeContext context{&orv::fuzz::AllCodecs(), {}};
   if (size > 0 && (data[size - 1] & 1)) context.runTwo = orv::RunJobsOnTwoThreads;
   orv::DecodedImage image;
   if (orv::DecodeOcg(data, size, context, &image) == 0) orv::ApplyTransparentFill(&image);
