@@ -38,13 +38,8 @@ std::string MakePng(int32_t w, int32_t h) {
       p[2] = static_cast<uint8_t>(x * y + 200);
       p[3] = static_cast<uint8_t>((x + y) % 5 == 0 ? 0 : (x % 3 == 0 ? 128 : 255));
     }
-  std::FILE* f = std::tmpfile();
-  EXPECT_NE(f, nullptr);
-  EXPECT_EQ(Codecs().entries.pngWrite(f, bgra.data(), w, h, w * 4, true, 6), 0);
-  std::string bytes(static_cast<size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
+  const std::string bytes = test::EncodePng(bgra.data(), w, h, true);
+  EXPECT_FALSE(bytes.empty());
   return bytes;
 }
 

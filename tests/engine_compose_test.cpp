@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/codec_bindings.h"
+#include "tests/image_fixture.h"
 #include "tests/test_support.h"
 
 namespace orv {
@@ -105,7 +105,7 @@ std::vector<Pixel> ExpectedFrame() {
   return frame;
 }
 
-void WritePicture(const CodecState& codecs, const std::string& path, const Layer& l) {
+std::string Picture(const Layer& l) {
   std::vector<uint8_t> bgra(static_cast<size_t>(l.w) * l.h * 4);
   for (int y = 0; y < l.h; ++y)
     for (int x = 0; x < l.w; ++x) {
@@ -116,22 +116,16 @@ void WritePicture(const CodecState& codecs, const std::string& path, const Layer
       q[2] = static_cast<uint8_t>(p.r);
       q[3] = static_cast<uint8_t>(p.a);
     }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  EXPECT_EQ(codecs.entries.pngWrite(f, bgra.data(), l.w, l.h, l.w * 4, l.alpha, 6), 0) << path;
-  std::fclose(f);
+  return test::EncodePng(bgra.data(), l.w, l.h, l.alpha);
 }
 
 TEST(EngineCompose, TheScreenshotIsTheSceneWorkedOutFromTheFormulas) {
-  CodecState codecs;
-  BindAllCodecs(&codecs);
   test::TempFolder folder;
   folder.Write("src/title.cfg", "title = \"compose\"\nwidth = 128\nheight = 64\nimage_order = 1\n");
   std::string script = "label SYSTEM_START\n";
   int priority = 1;
   for (const Layer& l : kLayers) {
-    folder.Write(std::string("src/assets/cg/") + l.name + ".png", "");
-    WritePicture(codecs, folder.path() + "src/assets/cg/" + l.name + ".png", l);
+    folder.Write(std::string("src/assets/cg/") + l.name + ".png", Picture(l));
     script += std::string("Layer name=\"") + l.name + "\" image=\"cg/" + l.name +
               "\" priority=" + std::to_string(priority++) + " x=" + std::to_string(l.x) + " y=" + std::to_string(l.y) +
               " opacity=" + std::to_string(l.opacity) + " blend_mode=" + std::to_string(l.mode) + "\n";

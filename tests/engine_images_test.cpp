@@ -152,13 +152,8 @@ std::vector<uint8_t> Bgra(const Picture& p) {
 
 std::string MakePng(const Picture& p) {
   const std::vector<uint8_t> px = Bgra(p);
-  std::FILE* f = std::tmpfile();
-  EXPECT_NE(f, nullptr);
-  EXPECT_EQ(Codecs().entries.pngWrite(f, px.data(), p.w, p.h, p.w * 4, false, 6), 0);
-  std::string bytes(static_cast<size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
+  const std::string bytes = test::EncodePng(px.data(), p.w, p.h, false);
+  EXPECT_FALSE(bytes.empty());
   return bytes;
 }
 

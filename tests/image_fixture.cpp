@@ -48,6 +48,19 @@ std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int w, int h, int compon
   return out;
 }
 
+std::string EncodePng(const uint8_t* bgra, int32_t w, int32_t h, bool alpha) {
+  std::FILE* f = std::tmpfile();
+  if (!f) return "";
+  std::string bytes;
+  if (AllCodecs().entries.pngWrite(f, bgra, w, h, w * 4, alpha, 6) == 0) {
+    bytes.resize(static_cast<size_t>(std::ftell(f)));
+    std::rewind(f);
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+  }
+  std::fclose(f);
+  return bytes;
+}
+
 bool DecodePngWithLibpng(const uint8_t* file, size_t size, uint8_t* out, int32_t stride) {
   png_image image;
   std::memset(&image, 0, sizeof image);

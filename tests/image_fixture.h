@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // clang-format off
@@ -28,6 +29,10 @@ struct JpegOptions {
 // in colour space `space`) as a JPEG file.
 std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int w, int h, int components, J_COLOR_SPACE space,
                                 const JpegOptions& options = {});
+
+// w x h BGRA pixels (rows tightly packed) as PNG file bytes, written by the
+// engine's PNG binding: RGBA with alpha, else RGB.
+std::string EncodePng(const uint8_t* bgra, int32_t w, int32_t h, bool alpha);
 
 // Decodes a PNG file into BGRA rows of `stride` bytes with libpng's own
 // simplified reader, the reference the engine's decoding is compared with.

@@ -5,7 +5,6 @@
 #include "graphics/layers.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "script/handler_table.h"
 #include "script/report.h"
 #include "storage/codec_bindings.h"
+#include "tests/image_fixture.h"
 #include "tests/instruction_fixture.h"
 #include "tests/pack_fixture.h"
 #include "tests/test_support.h"
@@ -71,32 +71,8 @@ std::string Bmp24(int32_t w, int32_t h, const std::vector<uint32_t>& rgb) {
 
 // An 8-bit RGBA PNG from pixels given as 0xAARRGGBB, rows top-down.
 std::string PngRgba(int32_t w, int32_t h, const std::vector<uint32_t>& argb) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* file = open_memstream(&buffer, &size);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(w) * 4);
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t c = argb[static_cast<size_t>(y) * w + x];
-      row[x * 4] = static_cast<png_byte>(c >> 16);
-      row[x * 4 + 1] = static_cast<png_byte>(c >> 8);
-      row[x * 4 + 2] = static_cast<png_byte>(c);
-      row[x * 4 + 3] = static_cast<png_byte>(c >> 24);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  std::string out(buffer, size);
-  std::free(buffer);
-  return out;
+  // 0xAARRGGBB in memory is B, G, R, A: the BGRA rows the encoder takes.
+  return test::EncodePng(reinterpret_cast<const uint8_t*>(argb.data()), w, h, true);
 }
 
 uint32_t PixelAt(const LayerRecord* r, int32_t x, int32_t y) {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "storage/codec_bindings.h"
+#include "tests/image_fixture.h"
 #include "tests/test_support.h"
 
 namespace orv {
@@ -116,16 +116,12 @@ bool ReadPng(const std::string& path, Rgb* out) {
   return png_image_finish_read(&image, nullptr, out->bytes.data(), 0, nullptr) != 0;
 }
 
-void WritePng(const std::string& path, int w, int h, bool alpha, uint32_t (*bgra)(int x, int y)) {
-  CodecState codecs;
-  BindAllCodecs(&codecs);
+// A PNG of w x h pixels given as 0xAARRGGBB (BGRA bytes in memory).
+std::string Png(int w, int h, bool alpha, uint32_t (*bgra)(int x, int y)) {
   std::vector<uint32_t> pixels(size_t(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = bgra(x, y);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(codecs.entries.pngWrite(f, reinterpret_cast<const uint8_t*>(pixels.data()), w, h, w * 4, alpha, 6), 0);
-  std::fclose(f);
+  return test::EncodePng(reinterpret_cast<const uint8_t*>(pixels.data()), w, h, alpha);
 }
 
 // The X client, GL and D-Bus libraries SDL loads for a real window keep
@@ -201,14 +197,13 @@ TEST(WindowX11, ATitleInARealWindowTakesClicksAndKeysAndShowsItsFrame) {
                "end\n"
                "System function=52 text1=\"bye\"\n"
                "Exit\n");
-  folder.Write("src/assets/cg/bg.png", "");
-  WritePng(folder.path() + "src/assets/cg/bg.png", kW, kH, false, [](int x, int y) {
-    return 0xFF000000u | uint32_t((x * 255 / kW) << 16) | uint32_t((y * 255 / kH) << 8) | 0x60u;
-  });
-  WritePng(folder.path() + "src/assets/cg/disc.png", 100, 100, true, [](int x, int y) {
-    const int dx = x - 50, dy = y - 50;
-    return dx * dx + dy * dy < 45 * 45 ? 0xC0F0E040u : 0x00000000u;
-  });
+  folder.Write("src/assets/cg/bg.png", Png(kW, kH, false, [](int x, int y) {
+                 return 0xFF000000u | uint32_t((x * 255 / kW) << 16) | uint32_t((y * 255 / kH) << 8) | 0x60u;
+               }));
+  folder.Write("src/assets/cg/disc.png", Png(100, 100, true, [](int x, int y) {
+                 const int dx = x - 50, dy = y - 50;
+                 return dx * dx + dy * dy < 45 * 45 ? 0xC0F0E040u : 0x00000000u;
+               }));
   const std::string out = folder.path() + "out";
   test::RunResult built = RunProgram(test::ProgramPath("orvane-asm"), {folder.path() + "src", out});
   ASSERT_EQ(built.status, 0) << built.err;
