@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/hash.h"
+#include "base/hash.h"
 #include "storage/codec_bindings.h"
 #include "tests/image_fixture.h"
 

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/workers.h"
 #include "graphics/compose_rows.h"
+#include "runtime/workers.h"
 
 namespace {
 

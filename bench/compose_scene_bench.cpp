@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "graphics/compose.h"
 #include "graphics/compose_rows.h"
 #include "graphics/layers.h"
-#include "script/report.h"
+#include "runtime/report.h"
 
 namespace orv {
 namespace {
@@ -22,9 +22,8 @@ constexpr int32_t kW = 1920, kH = 1080;
 NameNode* BuildScene() {
   ResetEngineState();
   Reports().showDialog = [](std::string_view) {};
-  EngineState& e = Engine();
-  e.core.GameScreenWidth = kW;
-  e.core.GameScreenHeight = kH;
+  Runtime().GameScreenWidth = kW;
+  Runtime().GameScreenHeight = kH;
   SelectPixelKernels(true, true);
   CreateLayerTree();
   NameNode* first = nullptr;
@@ -52,7 +51,7 @@ NameNode* BuildScene() {
 
 void BM_Reference_DirtyRect64(benchmark::State& state) {
   BuildScene();
-  NameNode* w0 = Engine().layers.tree.displaySet[0];
+  NameNode* w0 = Layers().tree.displaySet[0];
   for (auto _ : state) {
     LayerRect whole{0, 0, kW - 1, kH - 1};
     AddDirtyRect(RecordOf(w0), &whole);
@@ -65,7 +64,7 @@ BENCHMARK(BM_Reference_DirtyRect64)->Unit(benchmark::kMillisecond);
 
 void BM_Engine_DirtyRect64(benchmark::State& state) {
   BuildScene();
-  NameNode* w0 = Engine().layers.tree.displaySet[0];
+  NameNode* w0 = Layers().tree.displaySet[0];
   for (auto _ : state) {
     LayerRect change{900, 500, 963, 563};
     AddDirtyRect(RecordOf(w0), &change);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "script/expression_eval.h"
 
 namespace {

@@ -15,9 +15,9 @@
 // jpeglib.h uses size_t and FILE without declaring them.
 #include <jpeglib.h>
 
-#include "core/workers.h"
 #include "graphics/image_decode.h"
 #include "graphics/ocg_format.h"
+#include "runtime/workers.h"
 #include "tests/image_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <lua.hpp>
 #include <string>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "platform/files.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "script/task.h"
 #include "script/variables.h"
 #include "tools/asm/title_assembler.h"
@@ -95,8 +95,8 @@ void BM_Engine_LuaLoop(benchmark::State& state) {
     state.PauseTiming();
     ResetEngineState();
     ResetReports();
-    Engine().core.GameFolderPath = root;
-    Engine().script.Key = key;
+    Runtime().GameFolderPath = root;
+    Interpreter().Key = key;
     if (StartScriptMachine() != 0) {
       state.SkipWithError("the title did not start");
       break;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/name_tree.h"
+#include "base/name_tree.h"
 
 namespace orv {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/workers.h"
+#include "runtime/workers.h"
 #include "window/scalers.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "storage/codec_bindings.h"
 #include "storage/data_sources.h"
 #include "storage/pack_archive.h"
@@ -93,8 +93,8 @@ std::string g_mounted;
 
 // Mounts the archives of folder unless they are mounted already.
 bool MountOnce(const std::string& folder) {
-  if (g_mounted == folder && orv::Engine().storage.mounted) return true;
-  orv::Engine().core.GameFolderPath = folder;
+  if (g_mounted == folder && orv::Storage().mounted) return true;
+  orv::Runtime().GameFolderPath = folder;
   g_mounted = folder;
   return orv::MountPackArchives() == 0;
 }
@@ -104,11 +104,11 @@ bool MountOnce(const std::string& folder) {
 void BM_MountTenArchives(benchmark::State& state) {
   const int total = static_cast<int>(state.range(0));
   const std::string& folder = Folders().MountFolder(total);
-  orv::Engine().core.GameFolderPath = folder;
+  orv::Runtime().GameFolderPath = folder;
   for (auto _ : state) {
     if (orv::MountPackArchives() != 0) state.SkipWithError("mount failed");
   }
-  if (orv::Engine().storage.index.size() != static_cast<size_t>(total)) state.SkipWithError("entries missing");
+  if (orv::Storage().index.size() != static_cast<size_t>(total)) state.SkipWithError("entries missing");
   state.counters["entries"] = total;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * total);
   g_mounted = folder;

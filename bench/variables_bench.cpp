@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
 #include "script/variables.h"
@@ -46,7 +46,7 @@ struct Assignment {
     descriptors[0] = {0, 0, 1, op, static_cast<uint32_t>(target.bytes.size()), 0};
     descriptors[1] = {
         1, 0, 1, 0, static_cast<uint32_t>(value.bytes.size()), static_cast<uint32_t>(target.bytes.size())};
-    CurrentInstruction& in = Engine().script.instruction;
+    CurrentInstruction& in = Interpreter().instruction;
     in.slot = 53;
     in.argumentCount = 2;
     in.descriptors = descriptors;
@@ -77,7 +77,7 @@ void BM_Engine_WholeArray(benchmark::State& state) {
   Setup();
   Assignment a(Code().Var('v', kArray), 0, Code().Op('B', {0}));
   for (auto _ : state) {
-    HandlerTable[53]();
+    Interpreter().handlers[53]();
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kCount * 8);
@@ -103,7 +103,7 @@ BENCHMARK(BM_Reference_ElementWrite);
 void BM_Engine_ElementWrite(benchmark::State& state) {
   Setup();
   Assignment a(kElement, 1, Code().Op('B', {1}));
-  for (auto _ : state) benchmark::DoNotOptimize(HandlerTable[53]());
+  for (auto _ : state) benchmark::DoNotOptimize(Interpreter().handlers[53]());
   state.counters["writes/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   ResetEngineState();
 }

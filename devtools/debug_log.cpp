@@ -7,16 +7,15 @@
 #include <mutex>
 #include <string_view>
 
-#include "core/engine_state.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "script/report.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
 
 namespace orv {
 namespace {
-
-DevtoolsState g_devtools;
 
 constexpr const char* kLogName = "debuglog.txt";
 
@@ -32,19 +31,16 @@ std::string PathInFolder(const std::string& folder, const char* name) {
 // One append of text and its line end, under EngineLock: the file is opened
 // and closed around it so that a deletion in between takes effect.
 bool AppendLine(const std::string& path, std::string_view text) {
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
-  FILE* f = fopen(path.c_str(), "ab");
-  if (!f) return false;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
   std::string line(text);
   line.push_back('\n');
-  bool ok = fwrite(line.data(), 1, line.size(), f) == line.size();
-  return (fclose(f) == 0) && ok;
+  return platform::AppendToFile(path, line.data(), line.size());
 }
 
 // Removes a file; a folder of that name stays, as DeleteFile would leave it.
 void RemoveFile(const std::string& path) {
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
-  if (platform::IsFile(path)) std::remove(path.c_str());
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  platform::RemoveFile(path);
 }
 
 std::string Header() {
@@ -67,10 +63,9 @@ std::string Warning(const std::string& path) {
 
 }  // namespace
 
-DevtoolsState& Devtools() { return g_devtools; }
-void ResetDevtools() { g_devtools = DevtoolsState{}; }
+DevtoolsState* g_devtoolsSection = nullptr;
 
-std::string DebugLogPath() { return PathInFolder(Engine().core.WorkFolderPath, kLogName); }
+std::string DebugLogPath() { return PathInFolder(Runtime().WorkFolderPath, kLogName); }
 
 int AppendDebugLog(const char* format, ...) {
   va_list args;
@@ -88,7 +83,7 @@ int AppendDebugLog(const char* format, ...) {
   va_end(again);
   if (length < 0) return -1;
 
-  DevtoolsState& d = g_devtools;
+  DevtoolsState& d = Devtools();
   const std::string path = DebugLogPath();
   if (d.DebugLogFirstWrite) {
     // Each run's log starts afresh.
@@ -117,7 +112,7 @@ void ProbeDirectXVersion() {
   // There is no DirectX here. The drawing stand-in does what Direct3D 9 did,
   // so scripts see the version of a current system, as the probe's last row
   // (a readable d3d9.dll) would find.
-  g_devtools.DirectXVersion = 9;
+  Devtools().DirectXVersion = 9;
 }
 
 void RemoveEnvironmentReport() { RemoveFile(PathInFolder("./", "info.txt")); }

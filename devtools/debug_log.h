@@ -16,9 +16,6 @@ struct DevtoolsState {
   uint32_t DebugLogBudget = kDebugLogBudget;
   uint32_t DirectXVersion = 0;  // major version found at start-up
 };
-DevtoolsState& Devtools();
-// A fresh state, as at the start of a run (program entry, and tests).
-void ResetDevtools();
 
 // The log's real path: an existing file of that name in the work folder
 // whatever its case, else the work folder + "debuglog.txt".
@@ -41,5 +38,9 @@ void ProbeDirectXVersion();
 // Start-up, while GPU drawing is on: removes "info.txt" from the current
 // folder.
 void RemoveEnvironmentReport();
+
+// The development tools' section of the engine state block.
+extern DevtoolsState* g_devtoolsSection;
+inline DevtoolsState& Devtools() { return *g_devtoolsSection; }
 
 }  // namespace orv

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "persistence/config.h"
-#include "script/report.h"
+#include "runtime/report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::MessageTable messages;

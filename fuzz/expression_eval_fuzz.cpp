@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "script/expression_eval.h"
-#include "script/report.h"
 
 namespace {
 
@@ -120,6 +120,7 @@ size_t ReadText(void*, uint16_t n, int64_t e, char* out) {
 }
 
 bool Setup() {
+  ResetEngineState();
   Reports().showDialog = [](std::string_view) {};
   VariableAccess a;
   a.type = Type;
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* code = data + 1;
   const size_t length = size - 1;
   const uint8_t type = (control >> 2) & 7;
-  Engine().core.QuitRequested = false;
+  Runtime().QuitRequested = false;
   SetDeclarationMode((control & 0x20) != 0);
   static char text[kTextBufferSize];
   switch (control & 3) {
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetDeclarationMode(false);
   const VariableReference& r = ExpressionReference();
   Require(r.ResultVariable >= -1 && r.ResultVariable <= kHighest, "reference outside the table");
-  const ValueStack& st = Engine().expr.stack;
+  const ValueStack& st = Expressions().stack;
   Require(st.top <= kStackSlots && st.nextText >= 1 && st.nextText <= kTextBuffers + 1, "stack state out of range");
   return 0;
 }

@@ -6,18 +6,20 @@
 #include <cstring>
 #include <vector>
 
-#include "core/byte_reader.h"
-#include "core/engine_state.h"
+#include "base/byte_reader.h"
+#include "engine/engine_state.h"
 #include "storage/data_sources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (orv::ResetEngineState(), true);
+  (void)ready;
   if (size < 4) return 0;
   const uint32_t count = orv::LoadLe32(data);
   if (orv::BuildHandoverList(std::vector<uint8_t>(data + 4, data + size), count) != 0) {
-    if (!orv::Engine().storage.handover.empty()) std::abort();  // a refused block leaves no list
+    if (!orv::Storage().handover.empty()) std::abort();  // a refused block leaves no list
     return 0;
   }
-  const orv::StorageState& s = orv::Engine().storage;
+  const orv::StorageState& s = orv::Storage();
   if (s.handover.size() != count) std::abort();
   for (size_t i = 0; i < s.handover.size(); ++i) {
     const orv::HandoverRecord& r = s.handover[i];

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "platform/file.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "storage/codec_bindings.h"
 #include "storage/data_sources.h"
 #include "storage/pack_archive.h"
@@ -60,10 +60,10 @@ void Initialise() {
   if (__sanitizer_set_report_fd && g_stderr >= 0)
     __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(g_stderr)));
   orv::ResetEngineState();
-  orv::BindZlibCodec(&orv::Engine().codecs);
+  orv::BindZlibCodec(&orv::Storage().codecs);
   // Mounting searches the game folder by its path; the current folder stays
   // (the replay program opens its inputs by relative paths).
-  orv::Engine().core.GameFolderPath = g_folder;
+  orv::Runtime().GameFolderPath = g_folder;
 }
 
 }  // namespace
@@ -76,14 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f.OpenWrite(g_folder + "data.opf") || (size > 0 && !f.WriteAt(0, data, size))) std::abort();
   }
   QuietStderr quiet;
-  orv::CoreState& core = orv::Engine().core;
+  orv::RuntimeState& core = orv::Runtime();
   core.ReleaseLayout = false;
   core.FatalReported = false;
   core.QuitRequested = false;
   orv::ResetReports();
   if (orv::MountPackArchives() != 0) return 0;
 
-  const orv::StorageState& s = orv::Engine().storage;
+  const orv::StorageState& s = orv::Storage();
   for (size_t i = 0; i < s.index.size(); ++i) {
     const orv::PackIndexEntry& e = s.index[i];
     std::string name(s.indexNames, e.nameOffset, e.nameLength);

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "format/command_table.h"
+#include "format/label_file_format.h"
+#include "format/script_file_format.h"
+#include "format/variable_file_format.h"
 #include "platform/files.h"
-#include "script/command_table.h"
-#include "script/label_file_format.h"
-#include "script/report.h"
-#include "script/script_file_format.h"
+#include "runtime/report.h"
 #include "script/task.h"
-#include "script/variable_file_format.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ bool Init() {
 
 // Frames as the frame tick runs them, with a bounded number of extra walks.
 void Run() {
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   for (int frame = 0; frame < 8 && !c.QuitRequested; ++frame) {
     ++c.FrameCount;
     int passes = 0;
@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetEngineState();
   ResetReports();
   platform::ChangeFolder(g_root);
-  Engine().core.GameFolderPath = g_root;
-  Engine().script.Key = BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER);
+  Runtime().GameFolderPath = g_root;
+  Interpreter().Key = BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER);
   Machine().instructionBudget = 20000;
   if (StartScriptMachine() == 0) Run();
   platform::ChangeFolder(g_home);

@@ -6,12 +6,12 @@
 #include <string>
 #include <type_traits>
 
-#include "core/engine_state.h"
 #include "graphics/compose.h"
 #include "graphics/layers.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
 #include "script/arguments.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 
 namespace orv {
 namespace {
@@ -49,14 +49,14 @@ std::string Capped(std::string s) {
 NameNode* FindLayerNamed(const std::string& name, ResolvedPath* out) {
   *out = ResolveLayerPath(name, false, 0);
   if (out->error) return nullptr;
-  return FindNode(Engine().layers.tree, out->path, NODE_LEAF);
+  return FindNode(Layers().tree, out->path, NODE_LEAF);
 }
 
 // Step 5: the mask's blue bytes become this layer's alpha.
 int ApplyMask(LayerRecord* r, const LayerRecord* mask) {
   if (mask->width != r->width || mask->height != r->height) {
     ShowMessageBox("", Sjis("レイヤ画像とマスクレイヤ画像のサイズが異なります。"));
-    Engine().core.QuitRequested = true;
+    Runtime().QuitRequested = true;
     return -1;
   }
   const uint64_t bytes =
@@ -121,8 +121,7 @@ int FitLayer(NameNode* node, const std::string& path) {
 
 int8_t CmdLayer() {
   if (PrepareArguments(kLayerSlot) != 0) return -1;
-  EngineState& e = Engine();
-  LayerState& layers = e.layers;
+  LayerState& layers = Layers();
   const std::string name = Text(0);
 
   // 1. The node.
@@ -153,7 +152,7 @@ int8_t CmdLayer() {
   if (!node) {
     if (rp.kind == NODE_LEAF) {
       if (!ArgGiven(46) && !ArgGiven(47)) {
-        if (e.core.ErrorReportSwitches[kLayerSlot]) return static_cast<int8_t>(Fail(101230, {name}));
+        if (Runtime().ErrorReportSwitches[kLayerSlot]) return static_cast<int8_t>(Fail(101230, {name}));
         return 0;
       }
       if (!hasPriority) return static_cast<int8_t>(Fail(100240, {rp.path}));
@@ -197,7 +196,7 @@ int8_t CmdLayer() {
     if (isSet) return static_cast<int8_t>(Fail(101280, {rp.path}));
     MarkLayerDirty(node);
     if (LoadLayerImage(node, Text(46)) != 0) {
-      e.core.QuitRequested = true;
+      Runtime().QuitRequested = true;
       return -1;
     }
     changed = true;
@@ -333,7 +332,7 @@ int8_t CmdLayer() {
 
 int8_t CmdDeleteLayer() {
   if (PrepareArguments(kDeleteSlot) != 0) return -1;
-  LayerTree& tree = Engine().layers.tree;
+  LayerTree& tree = Layers().tree;
   const ResolvedPath rp = ResolveLayerPath(Text(0), ArgGiven(1), ArgInteger(1));
   if (rp.error) return static_cast<int8_t>(Fail(rp.error, {rp.joined}));
   NameNode* node = FindNode(tree, rp.path, rp.kind);

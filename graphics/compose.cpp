@@ -12,10 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/engine_state.h"
 #include "graphics/blend_tables.h"
 #include "graphics/compose_rows.h"
-#include "script/report.h"
+#include "graphics/layers.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
 
 namespace orv {
 namespace {
@@ -100,7 +101,7 @@ LayerRecord* RuleLayer(const LayerRecord* child) {
   if (child->ruleLayerName.empty()) return nullptr;
   ResolvedPath path = ResolveLayerPath(child->ruleLayerName, false, 0);
   if (path.error != 0) return nullptr;
-  return RecordOf(FindNode(Engine().layers.tree, path.path, NODE_LEAF));
+  return RecordOf(FindNode(Layers().tree, path.path, NODE_LEAF));
 }
 
 // A child that ends the downward search: drawn as one opaque normal image
@@ -310,7 +311,7 @@ int PrepareDisplayBuffer(LayerRecord* record, std::string_view name) {
   }
   // The stamp is the frame counter plus one, so a fresh record's 0 never
   // passes for this frame's copy.
-  const int64_t stamp = static_cast<int64_t>(Engine().core.FrameCount) + 1;
+  const int64_t stamp = static_cast<int64_t>(Runtime().FrameCount) + 1;
   AdjustedInfo& info = g_adjusted[record];
   if (record->adjusted && record->adjustedStamp == stamp && info.buffer == record->adjusted.get() &&
       info.width == own.width && info.height == own.height && info.tone == record->tone &&
@@ -345,8 +346,7 @@ int PrepareDisplayBuffer(LayerRecord* record, std::string_view name) {
 
 int ComposeWindow(int window) {
   if (window < 0 || window >= kWindowCount) return 0;
-  EngineState& e = Engine();
-  NameNode* node = e.layers.tree.displaySet[window];
+  NameNode* node = Layers().tree.displaySet[window];
   LayerRecord* set = RecordOf(node);
   if (!set || set->visible == 0) return 0;
   g_composed[window] = true;
@@ -355,7 +355,7 @@ int ComposeWindow(int window) {
   Walk walk;
   walk.window = window;
   walk.windowSet = set;
-  walk.pool = &e.workers;
+  walk.pool = &Runtime().workers;
   const LayerRect whole{0, 0, int64_t{set->width} - 1, int64_t{set->height} - 1};
   return ComposeSetAt(walk, node, false, 0, 0, 0, whole, whole) == 0 ? 0 : -1;
 }
@@ -365,7 +365,7 @@ int ComposeNow(NameNode* set) {
   if (!r) return 0;
   Walk walk;
   walk.immediate = true;
-  walk.pool = &Engine().workers;
+  walk.pool = &Runtime().workers;
   const LayerRect whole{0, 0, int64_t{r->width} - 1, int64_t{r->height} - 1};
   return ComposeSetAt(walk, set, true, 0, 0, 0, whole, whole) == 0 ? 0 : -1;
 }
@@ -381,7 +381,7 @@ void ResetComposeFrame() {
 }
 
 void InstallComposeHooks() {
-  FrameHooks& h = Engine().core.hooks;
+  FrameHooks& h = Runtime().hooks;
   h.composeWindow = ComposeWindow;
   h.resetChangedRegions = ResetComposeFrame;
 }

@@ -20,9 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/primitives.h"
-#include "core/workers.h"
 #include "graphics/blend_tables.h"
+#include "graphics/primitives.h"
+#include "runtime/workers.h"
 
 namespace orv {
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #if defined(__x86_64__) || defined(__i386__)
-#include "core/simd_ops.h"
 #include "graphics/compose_rows.h"
+#include "graphics/simd_ops.h"
 
 namespace orv {
 namespace {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "graphics/image_decode.h"
 
 namespace orv {

@@ -4,7 +4,7 @@
 // that ends early leaves the rest of its image at index 0.
 #include <cstring>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "graphics/image_decode.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 // one after the other or on two threads as the caller's runner decides.
 #include <cstring>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "graphics/image_decode.h"
 #include "graphics/ocg_format.h"
 

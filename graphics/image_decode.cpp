@@ -8,9 +8,9 @@
 #include <system_error>
 #include <thread>
 
-#include "core/byte_reader.h"
-#include "core/workers.h"
-#include "script/report.h"
+#include "base/byte_reader.h"
+#include "runtime/report.h"
+#include "runtime/workers.h"
 
 namespace orv {
 

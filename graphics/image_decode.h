@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/file_kind.h"
 #include "storage/codec_bindings.h"
-#include "storage/file_kind.h"
 
 namespace orv {
 

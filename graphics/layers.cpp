@@ -6,12 +6,16 @@
 #include <cstring>
 #include <new>
 
-#include "core/engine_state.h"
-#include "core/startup.h"
-#include "script/report.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
+#include "runtime/step_result.h"
+#include "script/system_state.h"
 #include "storage/resolve.h"
+#include "storage/storage_state.h"
 
 namespace orv {
+
+LayerState* g_layerSection = nullptr;
 namespace {
 
 // The tree's payload release: a record used by another node stays.
@@ -46,16 +50,15 @@ LayerState::LayerState() { tree.releasePayload = ReleaseLayerRecord; }
 LayerState::~LayerState() { ReleaseAllNodes(tree); }
 
 int CreateLayerTree() {
-  EngineState& e = Engine();
-  LayerTree& tree = e.layers.tree;
+  LayerTree& tree = Layers().tree;
   ReleaseAllNodes(tree);
   tree.releasePayload = ReleaseLayerRecord;
-  const int32_t w = e.core.GameScreenWidth, h = e.core.GameScreenHeight;
+  const int32_t w = Runtime().GameScreenWidth, h = Runtime().GameScreenHeight;
   auto* root = new LayerRecord;
   root->width = root->bufferWidth = w;
   root->height = root->bufferHeight = h;
   tree.root.payload = root;
-  e.system.layerPath = "W0";
+  SystemValues().layerPath = "W0";
   NameNode* w0 = CreateLayerNode("W0", NODE_SET, 1);
   if (!w0) return STEP_FAILED;
   LayerRecord* r = RecordOf(w0);
@@ -71,7 +74,7 @@ int CreateLayerTree() {
 }
 
 ResolvedPath ResolveLayerPath(std::string_view name, bool hasNumber, int64_t number, bool allowSpaces) {
-  const std::string& current = Engine().system.layerPath;
+  const std::string& current = SystemValues().layerPath;
   if (!hasNumber) return ResolveNodePath(name, current, allowSpaces);
   ResolvedPath r = ResolveNodePath(NameWithNumber(name, number), current, allowSpaces);
   r.kind = NODE_LEAF;
@@ -81,7 +84,7 @@ ResolvedPath ResolveLayerPath(std::string_view name, bool hasNumber, int64_t num
 NameNode* CreateLayerNode(std::string_view path, NodeKind kind, int64_t priority) {
   int error = 0;
   std::string missing;
-  NameNode* node = CreateNode(Engine().layers.tree, path, kind, priority, &error, &missing);
+  NameNode* node = CreateNode(Layers().tree, path, kind, priority, &error, &missing);
   if (!node) {
     ReportScriptError(error, true, {error == 100230 ? std::string_view(missing) : path});
     return nullptr;
@@ -91,13 +94,13 @@ NameNode* CreateLayerNode(std::string_view path, NodeKind kind, int64_t priority
 }
 
 void ShareRecord(NameNode* node, LayerRecord* record) {
-  LayerTree& tree = Engine().layers.tree;
+  LayerTree& tree = Layers().tree;
   if (node->payload) tree.releasePayload(&tree, node);
   node->payload = record;
   ++record->refCount;
 }
 
-void DeleteLayerNode(NameNode* node) { ReleaseNode(Engine().layers.tree, node); }
+void DeleteLayerNode(NameNode* node) { ReleaseNode(Layers().tree, node); }
 
 int AddDirtyRect(LayerRecord* set, LayerRect* rect) {
   if (set->width > 0 && set->height > 0) {
@@ -167,7 +170,7 @@ void MarkLayerDirty(NameNode* node) {
 void MarkSetDirty(NameNode* node) {
   LayerRecord* r = RecordOf(node);
   if (!r || !node->parent) return;
-  if (Engine().layers.markVisibleChildren) AddVisibleLayers(r, node, 0, 0);
+  if (Layers().markVisibleChildren) AddVisibleLayers(r, node, 0, 0);
   PassUp(node, r->dirty);
 }
 
@@ -188,7 +191,7 @@ void ResetLayerFrame() {
     r->composeFlag = 0;
     r->presented = {PRESENTED_EMPTY_LOW, PRESENTED_EMPTY_LOW, PRESENTED_EMPTY_HIGH, PRESENTED_EMPTY_HIGH};
   };
-  LayerTree& tree = Engine().layers.tree;
+  LayerTree& tree = Layers().tree;
   reset(&tree.root);
   ForEachNode(&tree.root, reset);
 }
@@ -262,8 +265,7 @@ int LoadLayerImage(NameNode* node, std::string_view fileName) {
   }
   if (ReadLocatedFile(loc, resolved) != 0) return -1;
   FileKind kind = loc.kind != KIND_UNKNOWN ? static_cast<FileKind>(loc.kind) : FileKindFromName(resolved);
-  EngineState& e = Engine();
-  ImageDecodeContext context{&e.codecs, RunJobsOnPool(&e.workers)};
+  ImageDecodeContext context{&Storage().codecs, RunJobsOnPool(&Runtime().workers)};
   DecodedImage image;
   const int r = DecodeImage(kind, loc.data.data(), loc.data.size(), context, &image);
   if (r != 0) return ReportImageFailure(r, resolved, true);
@@ -299,11 +301,11 @@ int64_t ApplyArgOperator(uint8_t op, int64_t current, int64_t value, int64_t lo,
 
 int SetDisplaySet(int window, NameNode* set) {
   if (window < 0 || window >= kWindowCount) return -1;
-  LayerTree& tree = Engine().layers.tree;
+  LayerTree& tree = Layers().tree;
   LayerRecord* r = RecordOf(set);
   if (r && (r->width == 0 || r->height == 0)) {
     ShowMessageBox("", Sjis("サイズが 0x0 のレイヤセットを表示対象に指定することは出来ません。"));
-    Engine().core.QuitRequested = true;
+    Runtime().QuitRequested = true;
     return -1;
   }
   if (NameNode* old = tree.displaySet[window]) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/name_tree.h"
+#include "base/name_tree.h"
 #include "graphics/image_decode.h"
 #include "script/system_state.h"
 
@@ -190,5 +190,9 @@ int64_t ApplyArgOperator(uint8_t op, int64_t current, int64_t value, int64_t lo 
 // Makes the set the one window shows (null: none). A 0x0 set is refused
 // with its notice and the stop flag: -1.
 int SetDisplaySet(int window, NameNode* set);
+
+// The layer tree's section of the engine state block.
+extern LayerState* g_layerSection;
+inline LayerState& Layers() { return *g_layerSection; }
 
 }  // namespace orv

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace orv {
 

@@ -60,4 +60,15 @@ void WriteProgramLines(std::string_view program, std::string_view textUtf8) {
   fflush(stderr);
 }
 
+void WriteStdout(std::string_view textUtf8) {
+  std::lock_guard<std::mutex> hold(g_stderrLock);
+  fwrite(textUtf8.data(), 1, textUtf8.size(), stdout);
+  fflush(stdout);
+}
+
+void WriteStderr(std::string_view textUtf8) {
+  std::lock_guard<std::mutex> hold(g_stderrLock);
+  fwrite(textUtf8.data(), 1, textUtf8.size(), stderr);
+}
+
 }  // namespace orv::platform

@@ -10,6 +10,9 @@ namespace orv::platform {
 // converted to UTF-8 and indented by two spaces ("\r\n" and "\n" end lines).
 void WriteStderrBlock(std::string_view header, std::string_view bodyCp932);
 
+// Writes text (UTF-8) as it is to standard output or standard error.
+void WriteStdout(std::string_view textUtf8);
+void WriteStderr(std::string_view textUtf8);
 // "orvane: note TEXT" for conditions the user should know about.
 void WriteNote(std::string_view textUtf8);
 

@@ -100,4 +100,31 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t 
   return true;
 }
 
+bool AppendToFile(const std::string& path, const void* data, uint64_t n) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  bool ok = true;
+  while (ok && n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    if (ok) {
+      p += w;
+      n -= static_cast<uint64_t>(w);
+    }
+  }
+  return close(fd) == 0 && ok;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, uint64_t n) {
+  File f;
+  if (!f.OpenWrite(path)) return false;
+  return f.WriteAt(0, data, n);
+}
+
+FILE* OpenWriteStream(const std::string& path) { return fopen(path.c_str(), "wb"); }
+
+bool CloseWriteStream(FILE* stream) { return stream && fclose(stream) == 0; }
+
 }  // namespace orv::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ class File {
  private:
   int fd_ = -1;
 };
+
+// Appends bytes to a file, creating it (mode 0644); the file is opened and
+// closed around the write. False when it could not be written whole.
+bool AppendToFile(const std::string& path, const void* data, uint64_t n);
+// Creates or truncates a file and writes bytes into it.
+bool WriteWholeFile(const std::string& path, const void* data, uint64_t n);
+// A stdio stream for a library that writes through one (libpng), created
+// and truncated; null when it cannot be opened. CloseWriteStream closes it
+// and tells whether everything reached the file.
+FILE* OpenWriteStream(const std::string& path);
+bool CloseWriteStream(FILE* stream);
 
 // Reads a whole file; false when it cannot be read or is larger than maxSize.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize = UINT64_MAX);

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -186,6 +186,28 @@ bool IsFile(const std::string& path) {
 }
 
 bool ChangeFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+std::string RealFolder(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) return "";
+  return WithSlash(resolved);
+}
+
+std::string CurrentFolder() {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return "";
+  return WithSlash(cwd);
+}
+
+bool FolderIsWritable(const std::string& folder) {
+  std::string pattern = WithSlash(folder) + "iniXXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return false;
+  bool ok = close(fd) == 0;
+  return unlink(pattern.c_str()) == 0 && ok;
+}
+
+bool RemoveFile(const std::string& path) { return IsFile(path) && unlink(path.c_str()) == 0; }
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');

@@ -35,6 +35,17 @@ std::vector<std::string> ListFolder(const std::string& folder);
 bool IsFolder(const std::string& path);
 bool IsFile(const std::string& path);
 bool ChangeFolder(const std::string& path);
+// The real, absolute form of an existing folder, ending in "/"; "" when it
+// does not exist.
+std::string RealFolder(const std::string& path);
+// The folder the process was started in, ending in "/" ("" when unknown).
+std::string CurrentFolder();
+// True when a file can be created in the folder (a temporary file is made
+// and removed again).
+bool FolderIsWritable(const std::string& folder);
+// Removes a plain file; a folder of that name stays. False when nothing was
+// removed.
+bool RemoveFile(const std::string& path);
 // The folder part of a path, ending in "/".
 std::string FolderOf(const std::string& path);
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/hash.h"
+#include "base/hash.h"
 
 namespace orv::platform {
 namespace {

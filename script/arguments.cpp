@@ -2,23 +2,25 @@
 // argument block that handlers read.
 #include "script/arguments.h"
 
-#include "core/engine_state.h"
+#include "runtime/report.h"
 #include "script/expression_eval.h"
-#include "script/report.h"
+#include "script/script_state.h"
 
 namespace orv {
+
+InterpreterState* g_interpreterSection = nullptr;
 namespace {
 
 // The instruction's descriptors do not fit the command table or the script
 // image: byte code the machine cannot run, as the evaluator reports it.
 constexpr int32_t kErrBadInstruction = 900030;
 
-ArgumentBlock& Block() { return Engine().script.arguments; }
+ArgumentBlock& Block() { return Interpreter().arguments; }
 
 }  // namespace
 
 int PrepareArguments(int slot) {
-  ScriptState& script = Engine().script;
+  InterpreterState& script = Interpreter();
   ArgumentBlock& b = script.arguments;
   const CurrentInstruction& in = script.instruction;
   for (auto& p : b.ArgPosition) p = 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "script/command_table.h"
+#include "format/command_table.h"
 
 namespace orv {
 
@@ -39,7 +39,7 @@ struct ArgumentBlock {
   uint32_t argumentCount = 0;
 };
 
-// Rebuilds the block from the current instruction (ScriptState::instruction)
+// Rebuilds the block from the current instruction (InterpreterState::instruction)
 // for command slot `slot`: integer arguments evaluated, texts evaluated into
 // the position's buffer, raw ones located; each integer checked by its range
 // kind. 0, or -1 after a fatal report (a range error, or descriptors the

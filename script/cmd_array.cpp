@@ -7,13 +7,12 @@
 #include <memory>
 #include <new>
 
-#include "core/cp932_tables.h"
-#include "core/engine_state.h"
-#include "core/sjis.h"
+#include "base/cp932_tables.h"
+#include "base/sjis.h"
+#include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "script/variables.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 // Slot 13: ends the engine, and asks the program entry to start it again
 // after shutdown when the script says so.
-#include "core/engine_state.h"
+#include "runtime/runtime_state.h"
 #include "script/arguments.h"
 #include "script/handler_table.h"
 
@@ -14,7 +14,7 @@ constexpr int kRestart = 0;
 
 int8_t CmdExit() {
   if (PrepareArguments(kSlotExit) != 0) return -1;
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   // Only the low byte counts: 256 ends without a restart.
   if (ArgGiven(kRestart)) c.RestartRequested = static_cast<uint8_t>(ArgInteger(kRestart) & 0xFF);
   // The tick ends after this pass, and the window closes without asking.

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/engine_state.h"
-#include "core/hash.h"
+#include "base/hash.h"
+#include "runtime/runtime_state.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
+#include "script/expression_state.h"
 #include "script/handler_table.h"
+#include "script/script_state.h"
 
 namespace orv {
 namespace {
@@ -44,7 +46,7 @@ int64_t OperandInteger(int j) {
 int64_t RandomBetween(int64_t a, int64_t b) {
   int64_t lo = std::min(a, b), hi = std::max(a, b);
   uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
-  uint64_t r = static_cast<uint32_t>(Engine().core.Random());
+  uint64_t r = static_cast<uint32_t>(Runtime().Random());
   return static_cast<int64_t>(static_cast<uint64_t>(lo) + (span ? r % span : r));
 }
 
@@ -151,7 +153,7 @@ bool HasElement(const VariableAccess& a, uint16_t number, uint8_t type, int64_t 
 // Element `element` of a variable as a real; 0 when it has no such element
 // or holds texts.
 double ReadElement(uint16_t number, int64_t element) {
-  const VariableAccess& a = Engine().expr.variables;
+  const VariableAccess& a = Expressions().variables;
   uint8_t type = a.type ? a.type(a.context, number) : uint8_t{VAR_OUTSIDE};
   if (number < kFirstUserVariable && type == VAR_EMPTY) type = VAR_INTEGER;
   if (!HasElement(a, number, type, element)) return 0.0;
@@ -161,7 +163,7 @@ double ReadElement(uint16_t number, int64_t element) {
 }
 
 int64_t ReadIntegerElement(uint16_t number, int64_t element) {
-  const VariableAccess& a = Engine().expr.variables;
+  const VariableAccess& a = Expressions().variables;
   uint8_t type = a.type ? a.type(a.context, number) : uint8_t{VAR_OUTSIDE};
   if (number < kFirstUserVariable && type == VAR_EMPTY) type = VAR_INTEGER;
   if (!HasElement(a, number, type, element)) return 0;
@@ -171,13 +173,13 @@ int64_t ReadIntegerElement(uint16_t number, int64_t element) {
 }
 
 void WriteReal(int32_t variable, int64_t element, double value) {
-  const VariableWriter& w = Engine().script.writer;
+  const VariableWriter& w = Interpreter().writer;
   if (variable >= 0 && variable <= 0xFFFF && w.setElementReal)
     w.setElementReal(w.context, static_cast<uint16_t>(variable), element, value);
 }
 
 void WriteNumber(int32_t variable, int64_t element, int64_t value) {
-  const VariableWriter& w = Engine().script.writer;
+  const VariableWriter& w = Interpreter().writer;
   if (variable >= 0 && variable <= 0xFFFF && w.setElementNumber)
     w.setElementNumber(w.context, static_cast<uint16_t>(variable), element, value);
 }
@@ -311,7 +313,7 @@ int8_t CmdDepthProjection() {
     U = Q[16] * T;
     V = Q[17] * T;
   }
-  const VariableAccess& a = Engine().expr.variables;
+  const VariableAccess& a = Expressions().variables;
   uint8_t qtype = a.type ? a.type(a.context, qv) : uint8_t{VAR_OUTSIDE};
   if (qv < kFirstUserVariable && qtype == VAR_EMPTY) qtype = VAR_INTEGER;
   const double results[4] = {X, Y, U, V};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "script/arguments.h"
 #include "script/expression_state.h"
 #include "script/handler_table.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "devtools/debug_log.h"
+#include "runtime/message_format.h"
 #include "script/arguments.h"
 #include "script/handler_table.h"
-#include "script/message_format.h"
 
 namespace orv {
 namespace {

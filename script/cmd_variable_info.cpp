@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
+#include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/command_registry.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "script/variables.h"
 
 namespace orv {

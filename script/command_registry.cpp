@@ -3,16 +3,17 @@
 
 #include <cerrno>
 
-#include "core/byte_reader.h"
-#include "core/engine_state.h"
-#include "script/report.h"
-#include "storage/compiled_files.h"
+#include "base/byte_reader.h"
+#include "format/compiled_files.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
+#include "script/script_state.h"
 #include "storage/data_sources.h"
 
 namespace orv {
 namespace {
 
-const CommandTableData& Table() { return Engine().script.commands; }
+const CommandTableData& Table() { return Interpreter().commands; }
 
 // Bounds of range kinds 3-23, compared on the low 32 bits of the value.
 struct Bounds {
@@ -75,7 +76,7 @@ int LoadCommandTable() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
   const char* reason = nullptr;
-  if (ParseCommandTable(std::move(bytes), &Engine().script.commands, &reason) != 0)
+  if (ParseCommandTable(std::move(bytes), &Interpreter().commands, &reason) != 0)
     return ReportError(104010, true, {name});
   return 0;
 }
@@ -114,7 +115,7 @@ int RuntimeErrorNumber(int systemErrno) {
 
 int CheckArgumentRange(int slot, int argument, uint8_t kind, int64_t v) {
   std::string_view command = GetCommandName(slot), name = GetArgumentName(slot, argument);
-  const CoreState& c = Engine().core;
+  const RuntimeState& c = Runtime();
   switch (kind) {
     case RANGE_ANY:
       return 0;
@@ -148,5 +149,12 @@ int CheckArgumentRange(int slot, int argument, uint8_t kind, int64_t v) {
     }
   }
 }
+
+int8_t CmdUnbound() {
+  ReportScriptError(900050, true, {static_cast<int>(Interpreter().instruction.slot)});
+  return -1;
+}
+
+int8_t CmdNoOp() { return 0; }
 
 }  // namespace orv

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/command_table.h"
+#include "format/command_table.h"
 
 namespace orv {
 

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <new>
 
-#include "core/engine_state.h"
-#include "core/sjis.h"
-#include "script/report.h"
+#include "base/sjis.h"
+#include "runtime/report.h"
+#include "script/expression_state.h"
 
 namespace orv {
+
+ExpressionState* g_expressionSection = nullptr;
 namespace {
 
 // Message numbers of the evaluator.
@@ -707,7 +709,7 @@ size_t CopyTextResult(const ExpressionState& s, char* buffer) {
 }  // namespace
 
 int64_t EvalInteger(uint8_t type, const uint8_t* code, size_t length) {
-  ExpressionState& s = Engine().expr;
+  ExpressionState& s = Expressions();
   if (UsesRealArithmetic(type)) {
     Evaluate(s, EVAL_REAL, code, length, kRunTable);
     return TruncateToInteger(s.stack.reals[0]);
@@ -717,7 +719,7 @@ int64_t EvalInteger(uint8_t type, const uint8_t* code, size_t length) {
 }
 
 double EvalReal(uint8_t type, const uint8_t* code, size_t length) {
-  ExpressionState& s = Engine().expr;
+  ExpressionState& s = Expressions();
   if (UsesRealArithmetic(type)) {
     Evaluate(s, EVAL_REAL, code, length, kRunTable);
     return s.stack.reals[0];
@@ -727,13 +729,13 @@ double EvalReal(uint8_t type, const uint8_t* code, size_t length) {
 }
 
 size_t EvalText(uint8_t type, char* buffer, const uint8_t* code, size_t length) {
-  ExpressionState& s = Engine().expr;
+  ExpressionState& s = Expressions();
   Evaluate(s, type == 4 ? EVAL_TEXT_REAL : EVAL_TEXT_INTEGER, code, length, kRunTable);
   return CopyTextResult(s, buffer);
 }
 
 size_t EvalTextAtLoad(uint8_t type, char* buffer, const uint8_t* code, size_t length, bool* constant) {
-  ExpressionState& s = Engine().expr;
+  ExpressionState& s = Expressions();
   s.loadTime = true;
   Evaluate(s, type == 4 ? EVAL_TEXT_REAL : EVAL_TEXT_INTEGER, code, length, kLoadTable);
   s.loadTime = false;
@@ -745,20 +747,20 @@ size_t EvalTextAtLoad(uint8_t type, char* buffer, const uint8_t* code, size_t le
   return CopyTextResult(s, buffer);
 }
 
-void SetVariableAccess(const VariableAccess& access) { Engine().expr.variables = access; }
+void SetVariableAccess(const VariableAccess& access) { Expressions().variables = access; }
 
-const VariableReference& ExpressionReference() { return Engine().expr.reference; }
+const VariableReference& ExpressionReference() { return Expressions().reference; }
 
 void RecordVariableReference(uint16_t number, int64_t element) {
-  VariableReference& r = Engine().expr.reference;
+  VariableReference& r = Expressions().reference;
   r.ResultVariable = number;
   r.ResultElement = element;
 }
 
-void SetDeclarationMode(bool on) { Engine().expr.declarationMode = on; }
+void SetDeclarationMode(bool on) { Expressions().declarationMode = on; }
 
 uint32_t DeclaredDimensions(int64_t sizes[kMaxDimensions]) {
-  const ExpressionState& s = Engine().expr;
+  const ExpressionState& s = Expressions();
   for (uint32_t j = 0; j < kMaxDimensions; ++j) sizes[j] = j < s.declaredDimensionCount ? s.declaredDimensions[j] : 0;
   return s.declaredDimensionCount;
 }

@@ -113,4 +113,8 @@ struct ExpressionState {
   bool notConstant = false;
 };
 
+// The expression evaluator's section of the engine state block.
+extern ExpressionState* g_expressionSection;
+inline ExpressionState& Expressions() { return *g_expressionSection; }
+
 }  // namespace orv

@@ -4,17 +4,14 @@
 
 #include <cstdint>
 
-#include "script/command_table.h"
+#include "format/command_table.h"
 
 namespace orv {
 
-// Runs the current instruction (ScriptState::instruction). 0 continues with
+// Runs the current instruction (InterpreterState::instruction). 0 continues with
 // the next instruction of the task; anything else ends the task's pass: 1 to
 // wait, -1 after a reported error.
 using CommandHandler = int8_t (*)();
-
-// Indexed by command slot.
-extern const CommandHandler HandlerTable[COMMAND_SLOT_COUNT];
 
 // Slots without a handler: 900050, fatal; -1.
 int8_t CmdUnbound();

@@ -1,12 +1,14 @@
-// The script machine's members of the engine state block. They grow with
-// the interpreter.
+// The interpreter's command interface: the script key, the command table,
+// the handler of every slot, the instruction being run and its arguments,
+// and how commands write results into variables.
 #pragma once
 
 #include <cstdint>
 
+#include "format/script_file_format.h"
 #include "script/arguments.h"
 #include "script/command_registry.h"
-#include "script/script_file_format.h"
+#include "script/handler_table.h"
 
 namespace orv {
 
@@ -34,7 +36,10 @@ struct VariableWriter {
   int (*setElementNumber)(void* context, uint16_t number, int64_t element, int64_t value) = nullptr;
 };
 
-struct ScriptState {
+struct InterpreterState {
+  // The handler of every command slot (ORDER SLOT), which the engine
+  // installs; scripts bind each instruction to its slot's handler at load.
+  const CommandHandler* handlers = nullptr;
   // XOR key of the numbered script files, from the build's identifier or
   // the --script-key option.
   ScriptKey Key = {};
@@ -46,5 +51,9 @@ struct ScriptState {
   ArgumentBlock arguments;
   VariableWriter writer;
 };
+
+// The interpreter's section of the engine state block: the command interface.
+extern InterpreterState* g_interpreterSection;
+inline InterpreterState& Interpreter() { return *g_interpreterSection; }
 
 }  // namespace orv

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/engine_state.h"
+#include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
-#include "script/report.h"
+#include "script/script_state.h"
 #include "script/task.h"
 #include "script/variables.h"
 #include "storage/data_sources.h"
 
 namespace orv {
 
-MachineState& Machine() { return Engine().machine; }
+MachineState* g_machineSection = nullptr;
 
 int8_t PausedDispatch();  // tasks.cpp
 
@@ -54,7 +54,7 @@ bool IsJumpDescriptor(const JumpDescriptors* j, uint32_t position) {
 // script can run: expressions inside their section, argument numbers the
 // command knows, jump targets inside the file, call counts the frames hold.
 const char* ValidateScript(const ScriptFile& f) {
-  const CommandTableData& table = Engine().script.commands;
+  const CommandTableData& table = Interpreter().commands;
   const uint32_t count = static_cast<uint32_t>(f.instructions.size());
   uint64_t next = 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -173,7 +173,7 @@ int EnsureScriptLoaded(uint32_t n) {
   if (LoadDataFile(name, &bytes) != 0) return 0;
   ScriptFile file;
   const char* reason = nullptr;
-  if (ParseScriptFile(bytes.data(), bytes.size(), Engine().script.Key, &file, &reason) != 0 ||
+  if (ParseScriptFile(bytes.data(), bytes.size(), Interpreter().Key, &file, &reason) != 0 ||
       (reason = ValidateScript(file)) != nullptr) {
     ReportError(104010, true, {name.c_str()});
     return 0;
@@ -190,7 +190,7 @@ int EnsureScriptLoaded(uint32_t n) {
   uint32_t next = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const ScriptInstruction& in = file.instructions[i];
-    s->handlers[1][i] = in.commandSlot < COMMAND_SLOT_COUNT ? HandlerTable[in.commandSlot] : CmdUnbound;
+    s->handlers[1][i] = in.commandSlot < COMMAND_SLOT_COUNT ? Interpreter().handlers[in.commandSlot] : CmdUnbound;
     s->extraWords[i] = in.extraWord;
     s->argumentCounts[i] = in.argumentCount;
     s->slots[i] = in.commandSlot;
@@ -257,6 +257,16 @@ int8_t CmdScriptInfo() {
   // No animated-character player is built into this engine.
   if (ArgGiven(3)) return static_cast<int8_t>(SetElementNumber(var, element, 0));
   return static_cast<int8_t>(SetElementNumber(var, element, 0));
+}
+
+int LoadErrorMessages() {
+  const char* name = "ovbin\\ove.obn";
+  std::vector<uint8_t> bytes;
+  if (LoadDataFile(name, &bytes) != 0) return -1;
+  MessageTable table;
+  if (ParseMessageFile(bytes.data(), bytes.size(), &table) != 0) return ReportError(104010, true, {name});
+  SetMessageTable(std::move(table));
+  return 0;
 }
 
 }  // namespace orv

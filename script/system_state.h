@@ -95,4 +95,8 @@ struct SystemState {
   uint32_t timerFrozen[kScriptTimers] = {};
 };
 
+// The section of the engine state block that holds these values.
+extern SystemState* g_systemSection;
+inline SystemState& SystemValues() { return *g_systemSection; }
+
 }  // namespace orv

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/name_tree.h"
+#include "base/name_tree.h"
+#include "format/script_file_format.h"
 #include "script/handler_table.h"
-#include "script/script_file_format.h"
 
 namespace orv {
 
@@ -144,11 +144,13 @@ struct MachineState {
   // When non-zero, instructions left before the engine is asked to close:
   // lets harnesses run scripts that may never end.
   uint64_t instructionBudget = 0;
+  int64_t ResumeKey = 0;
+  int64_t InstructionCount = 0;
 };
 
-MachineState& Machine();
-
 // Script list and files.
+// Reads ovbin\ove.obn into the reporter's texts. 0 or -1 (reported).
+int LoadErrorMessages();
 int LoadScriptIndex();
 int LoadScriptList();
 // 1 when script n is loaded afterwards; 0 after a report.
@@ -174,5 +176,9 @@ int DecodeTaskState(const char* text, size_t length, ScriptTask* task);
 // The call frame system variables 53-66 read: the current task's frame at
 // its call depth; null when no task runs.
 CallFrame* CurrentCallFrame();
+
+// The task machine's section of the engine state block.
+extern MachineState* g_machineSection;
+inline MachineState& Machine() { return *g_machineSection; }
 
 }  // namespace orv

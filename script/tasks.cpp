@@ -2,16 +2,15 @@
 // the control-flow commands, and the task commands with the task state text.
 #include <cstring>
 
-#include "core/engine_state.h"
-#include "core/frame.h"
-#include "core/hash.h"
-#include "core/sjis.h"
+#include "base/hash.h"
+#include "base/sjis.h"
+#include "format/label_file_format.h"
 #include "platform/clock.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
-#include "script/label_file_format.h"
-#include "script/report.h"
-#include "script/system_variables.h"
+#include "script/script_state.h"
 #include "script/task.h"
 #include "script/variables.h"
 #include "storage/data_sources.h"
@@ -51,7 +50,7 @@ int64_t DescriptorInteger(const ScriptTask& t, const ArgumentDescriptor& d) {
   return EvalInteger(d.expressionType, t.view.expressions + d.expressionOffset, d.expressionLength);
 }
 
-bool Quit() { return Engine().core.QuitRequested; }
+bool Quit() { return Runtime().QuitRequested; }
 
 // The position reports name: the running task's script and line.
 bool RunningPosition(std::string* script, int32_t* line) {
@@ -63,7 +62,7 @@ bool RunningPosition(std::string* script, int32_t* line) {
 }
 
 void InstallInstruction(const ScriptTask& t, int32_t i) {
-  CurrentInstruction& in = Engine().script.instruction;
+  CurrentInstruction& in = Interpreter().instruction;
   in.slot = t.view.slots[i];
   in.argumentCount = t.view.argumentCounts[i];
   in.descriptors = t.view.arguments + t.view.firstArgument[i];
@@ -204,7 +203,7 @@ CallFrame& CallFrameAt(ScriptTask* t, int depth) {
 
 // Runs a task's instructions until one ends its pass.
 void RunTask(MachineState& m, ScriptTask* t) {
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   int8_t result = 0;
   while (!result && !c.QuitRequested) {
     const int32_t i = t->instruction;
@@ -222,20 +221,20 @@ void RunTask(MachineState& m, ScriptTask* t) {
     InstallInstruction(*t, i);
     const int table = c.RunInBackground || !c.Paused ? 1 : 0;
     result = t->view.handlers[table][i]();
-    if (c.DebugMode) ++c.InstructionCount;
+    if (c.DebugMode) ++Machine().InstructionCount;
     if (m.instructionBudget != 0 && --m.instructionBudget == 0) c.QuitRequested = true;
     if (t->ended) return;
   }
 }
 
 void Walk(MachineState& m, NameNode* group) {
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   for (int32_t n = group->childCount; n >= 1 && !c.QuitRequested; --n) {
     NameNode* node = NthChild(group, n);
     if (!node) continue;
-    if (c.RerunRequest[0] == 0 && c.RerunRequest[1] == 0 && c.ResumeKey != 0) {
-      if (node->priority > c.ResumeKey) continue;
-      c.ResumeKey = 0;
+    if (c.RerunRequest[0] == 0 && c.RerunRequest[1] == 0 && Machine().ResumeKey != 0) {
+      if (node->priority > Machine().ResumeKey) continue;
+      Machine().ResumeKey = 0;
     }
     ScriptTask* t = TaskOf(node);
     if (!t || !t->runFlag || !t->liveFlag) continue;
@@ -277,7 +276,7 @@ bool WalkTasks() {
 // Handler table 0: the engine is paused; wait here until it is not, then
 // run the instruction's own handler.
 int8_t PausedDispatch() {
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   if (c.Paused && !c.RunInBackground && c.ThreadedTick) {
     // On the tick thread: the main thread pumps while this one waits, as
     // during the pacing wait.
@@ -287,7 +286,7 @@ int8_t PausedDispatch() {
     while (c.InWindowProcedure.load()) platform::SleepMs(1);
   }
   while (c.Paused && !c.RunInBackground) {
-    if (!PumpMessages() || c.QuitRequested) return 1;
+    if ((c.hooks.pumpMessages && !c.hooks.pumpMessages()) || c.QuitRequested) return 1;
     platform::SleepMs(10);
   }
   if (c.QuitRequested) return 1;
@@ -300,9 +299,9 @@ int StartScriptMachine() {
   if (LoadErrorMessages() != 0 || LoadCommandTable() != 0 || LoadScriptIndex() != 0 || LoadScriptList() != 0 ||
       LoadVariableDefinitions() != 0 || ApplyDefinitions(-1) != 0 || LoadLabels() != 0)
     return -1;
-  InstallSystemVariables();
+  if (Runtime().hooks.installSystemVariables) Runtime().hooks.installSystemVariables();
   Reports().currentPosition = RunningPosition;
-  Engine().core.hooks.walkTasks = WalkTasks;
+  Runtime().hooks.walkTasks = WalkTasks;
   int error = 0;
   NameNode* node = CreateTask("SYSTEM", 1, &error);
   if (!node) return -1;
@@ -817,7 +816,7 @@ int DecodeTaskState(const char* text, size_t length, ScriptTask* task) {
 int8_t CmdTask() {
   if (PrepareArguments(95) != 0) return -1;
   MachineState& m = Machine();
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   NameNode* node = m.currentNode;
   std::string path;
   if (ArgGiven(0)) {
@@ -867,7 +866,7 @@ int8_t CmdTask() {
   if (ArgGiven(35) && DecodeTaskState(ArgText(35), ArgTextLength(35), t) != 0) return -1;
   if (rerun) {
     c.RerunRequest[0] = 1;
-    if (ArgGiven(3)) c.ResumeKey = ArgInteger(3);
+    if (ArgGiven(3)) Machine().ResumeKey = ArgInteger(3);
   }
   return 0;
 }

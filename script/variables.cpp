@@ -6,14 +6,19 @@
 #include <cstring>
 #include <new>
 
-#include "core/engine_state.h"
+#include "format/system_variables.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
-#include "script/report.h"
-#include "script/system_variables.h"
+#include "script/script_state.h"
+#include "script/system_state.h"
 #include "storage/data_sources.h"
 
 namespace orv {
+
+VariableState* g_variableSection = nullptr;
+SystemState* g_systemSection = nullptr;
 namespace {
 
 constexpr int32_t kErrNoMemory = 100010;
@@ -28,7 +33,7 @@ constexpr int32_t kErrBadInstruction = 900030;
 constexpr size_t kTextBlock = size_t{1} << 20;
 constexpr uint64_t kCompactAbove = uint64_t{16} << 20;
 
-VariableState& Vars() { return Engine().vars; }
+VariableState& Vars() { return Variables(); }
 
 template <typename T>
 std::unique_ptr<T[]> NewArray(int64_t count) {
@@ -220,14 +225,14 @@ struct Expression {
   uint32_t length = 0;
 };
 
-bool Failed(bool quitBefore) { return !quitBefore && Engine().core.QuitRequested; }
+bool Failed(bool quitBefore) { return !quitBefore && Runtime().QuitRequested; }
 
 // Applies op with the value of `value` to element `element` of user
 // variable `number` (an element outside is left alone).
 int AssignElement(uint16_t number, int64_t element, uint8_t op, const Expression& value) {
   Variable* v = FindVariable(number);
   if (!v || v->type == VAR_EMPTY) return ReportScriptError(kErrNoVariable, true, {static_cast<int>(number)});
-  const bool quit = Engine().core.QuitRequested;
+  const bool quit = Runtime().QuitRequested;
   switch (v->type) {
     case VAR_INTEGER: {
       int64_t b = EvalInteger(value.type, value.code, value.length);
@@ -267,7 +272,7 @@ bool WritableSystemInteger(uint16_t n) {
 bool WritableSystemText(uint16_t n) { return n == 122 || n == 123 || n == 128 || n == 131; }
 
 int AssignSystem(uint16_t number, int64_t element, uint8_t op, const Expression& value) {
-  const bool quit = Engine().core.QuitRequested;
+  const bool quit = Runtime().QuitRequested;
   if (number == 50 || number == 52) {
     const uint8_t want = number == 50 ? VAR_INTEGER : VAR_TEXT;
     uint16_t target;
@@ -304,7 +309,7 @@ int8_t Declare(int slot, uint8_t type) {
   if (PrepareArguments(slot) != 0) return -1;
   Expression target, value;
   if (!ArgRaw(0, &target.code, &target.length, &target.type)) return 0;  // nothing named
-  const bool quit = Engine().core.QuitRequested;
+  const bool quit = Runtime().QuitRequested;
   SetDeclarationMode(true);
   EvalInteger(target.type, target.code, target.length);
   SetDeclarationMode(false);
@@ -350,7 +355,7 @@ int ApplyOne(const VariableDefinition& def) {
     rc = DefineReal(def.variableNumber, dc, dims, def.initialReal);
   } else {
     char buffer[kTextBufferSize];
-    const bool quit = Engine().core.QuitRequested;
+    const bool quit = Runtime().QuitRequested;
     size_t n = EvalText(EVAL_TEXT_INTEGER, buffer, def.initialText.data(), def.initialText.size());
     rc = Failed(quit) ? -1 : DefineText(def.variableNumber, dc, dims, buffer, n);
   }
@@ -490,7 +495,7 @@ void ResetVariableTable(uint32_t highest) {
   a.readReal = AccessReal;
   a.readText = AccessText;
   SetVariableAccess(a);
-  Engine().script.writer = {nullptr, WriterReal, WriterNumber};
+  Interpreter().writer = {nullptr, WriterReal, WriterNumber};
 }
 
 Variable* FindVariable(int64_t number) {
@@ -630,7 +635,7 @@ size_t GetElementText(uint16_t number, int64_t element, char* out) {
 // ---- commands ---------------------------------------------------------------------
 
 int8_t CmdAssign() {
-  const CurrentInstruction& in = Engine().script.instruction;
+  const CurrentInstruction& in = Interpreter().instruction;
   if (in.argumentCount < 2 || !in.descriptors || !in.expressions)
     return static_cast<int8_t>(
         ReportScriptError(kErrBadInstruction, true, {53, static_cast<int64_t>(in.argumentCount)}));
@@ -644,7 +649,7 @@ int8_t CmdAssign() {
   const uint8_t op = in.descriptors[0].argOperator;
   if (op > 8) return static_cast<int8_t>(ReportScriptError(kErrBadInstruction, true, {53, static_cast<int>(op)}));
 
-  const bool quit = Engine().core.QuitRequested;
+  const bool quit = Runtime().QuitRequested;
   Vars().evaluatingTarget = true;
   EvalInteger(e[0].type, e[0].code, e[0].length);
   Vars().evaluatingTarget = false;

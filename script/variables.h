@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "format/variable_file_format.h"
 #include "script/expression_state.h"
-#include "script/variable_file_format.h"
 
 namespace orv {
 
@@ -134,5 +134,9 @@ int8_t CmdAssign();
 int8_t CmdDeclareInt();
 int8_t CmdDeclareReal();
 int8_t CmdDeclareText();
+
+// The variable table's section of the engine state block.
+extern VariableState* g_variableSection;
+inline VariableState& Variables() { return *g_variableSection; }
 
 }  // namespace orv

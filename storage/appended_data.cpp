@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/file.h"
 
 namespace orv {

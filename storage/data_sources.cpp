@@ -5,18 +5,21 @@
 #include <mutex>
 #include <new>
 
-#include "core/byte_reader.h"
-#include "core/engine_state.h"
-#include "core/sjis.h"
+#include "base/byte_reader.h"
+#include "base/sjis.h"
+#include "format/file_kind.h"
 #include "platform/file.h"
 #include "platform/files.h"
-#include "script/report.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
 #include "storage/appended_data.h"
-#include "storage/file_kind.h"
 #include "storage/pack_archive.h"
 #include "storage/resolve.h"
+#include "storage/storage_state.h"
 
 namespace orv {
+
+StorageState* g_storageSection = nullptr;
 namespace {
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
@@ -40,10 +43,9 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 // A preload hit is copied while the lock is held, so an eviction by the
 // script thread can never free bytes another thread is still copying.
 int LocatePreload(FileLocator& loc, std::string_view name) {
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
   for (int32_t t = 0; t < static_cast<int32_t>(StorageState::kPreloadTables); ++t) {
-    const auto& table = e.storage.preload[t];
+    const auto& table = Storage().preload[t];
     for (size_t i = 0; i < table.size(); ++i) {
       if (!SameNameNoCase(table[i].name, name)) continue;
       try {
@@ -62,7 +64,7 @@ int LocatePreload(FileLocator& loc, std::string_view name) {
 }
 
 int LocateHandover(FileLocator& loc, std::string_view name) {
-  const auto& list = Engine().storage.handover;
+  const auto& list = Storage().handover;
   for (size_t i = 0; i < list.size(); ++i) {
     if (!SameNameNoCase(list[i].name, name)) continue;
     loc.state = LOCATED_HANDOVER;
@@ -102,7 +104,7 @@ int ReadLoose(FileLocator& loc, std::string_view name) {
 }
 
 int ReadHandover(FileLocator& loc, std::string_view name) {
-  const StorageState& s = Engine().storage;
+  const StorageState& s = Storage();
   if (loc.handoverIndex < 0 || static_cast<size_t>(loc.handoverIndex) >= s.handover.size()) return -3;
   const HandoverRecord& r = s.handover[loc.handoverIndex];
   try {
@@ -117,8 +119,8 @@ int ReadHandover(FileLocator& loc, std::string_view name) {
 }  // namespace
 
 void CurrentSourceOrder(uint8_t order[4]) {
-  const CoreState& c = Engine().core;
-  const StorageState& s = Engine().storage;
+  const RuntimeState& c = Runtime();
+  const StorageState& s = Storage();
   bool looseFirst =
       !c.AppendedData && ((!c.ReleaseLayout && s.LooseFirstDev) || (c.ReleaseLayout && s.LooseFirstRelease));
   order[0] = SEARCH_PRELOAD;
@@ -184,7 +186,6 @@ int LoadDataFile(std::string_view name, std::vector<uint8_t>* out, uint8_t* kind
 }
 
 int AddToPreload(int32_t table, std::string_view name, int mode) {
-  EngineState& e = Engine();
   if (table < 0 || table >= static_cast<int32_t>(StorageState::kPreloadTables)) return -1;
   std::string work(name);
   std::string resolved;
@@ -193,8 +194,8 @@ int AddToPreload(int32_t table, std::string_view name, int mode) {
   if (r < 0) return -1;
   if (r == 1) return 0;  // not found: nothing added
 
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  auto& entries = e.storage.preload[table];
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  auto& entries = Storage().preload[table];
   if (loc.state == LOCATED_PRELOAD && loc.preloadTable == table && loc.preloadEntry >= 0 &&
       static_cast<size_t>(loc.preloadEntry) < entries.size()) {
     // Already cached here: it becomes the newest entry without a new read.
@@ -211,7 +212,7 @@ int AddToPreload(int32_t table, std::string_view name, int mode) {
 }
 
 int BuildHandoverList(std::vector<uint8_t> block, uint32_t count) {
-  StorageState& s = Engine().storage;
+  StorageState& s = Storage();
   s.handover.clear();
   s.handoverBlock.clear();
   std::vector<HandoverRecord> list;
@@ -234,8 +235,8 @@ int BuildHandoverList(std::vector<uint8_t> block, uint32_t count) {
 
 int DetectProgramAppendedData(const std::string& programPath) {
   AppendedData d = DetectAppendedData(programPath);
-  StorageState& s = Engine().storage;
-  CoreState& c = Engine().core;
+  StorageState& s = Storage();
+  RuntimeState& c = Runtime();
   if (!d.present) return 0;
   s.appendedArchiveStart = d.archiveStart;
   s.appendedPreviewLength = d.previewLength;

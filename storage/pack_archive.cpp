@@ -5,20 +5,21 @@
 #include <cstring>
 #include <new>
 
-#include "core/byte_reader.h"
-#include "core/engine_state.h"
-#include "core/hash.h"
-#include "core/sjis.h"
+#include "base/byte_reader.h"
+#include "base/hash.h"
+#include "base/sjis.h"
+#include "format/file_kind.h"
 #include "platform/file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "script/report.h"
-#include "storage/file_kind.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
+#include "storage/storage_state.h"
 
 namespace orv {
 namespace {
 
-StorageState& S() { return Engine().storage; }
+StorageState& S() { return Storage(); }
 
 // The most bytes one byte of a zlib stream can expand into.
 constexpr uint64_t kZlibMaxExpansion = 1032;
@@ -50,7 +51,7 @@ int UpdateNumber(std::string_view fileName) {
 
 // The archive search under the game folder: "." and its "pac" folder.
 int SearchArchives() {
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   StorageState& s = S();
   struct Folder {
     std::string identity;  // CP932 relative path, "." first
@@ -175,7 +176,7 @@ int IndexArchive(int32_t n, NameTable* names) {
     for (uint8_t k = 0; k < length; ++k) name[k] = static_cast<char>(DecodeNameByte(e[5 + k]));
     AsciiLowerCp932(name, length);
     std::string_view lower(name, length);
-    if (lower == "ovbin\\ovcfg.obn") Engine().core.ReleaseLayout = true;
+    if (lower == "ovbin\\ovcfg.obn") Runtime().ReleaseLayout = true;
     uint8_t kind = e[5 + length];
     pos += PACK_ENTRY_FIXED_SIZE + length;
 
@@ -221,7 +222,7 @@ int RegisterPackArchive(const std::string& identity, const std::string& realPath
   PackArchiveRecord rec;
   rec.path = identity;
   rec.realPath = realPath;
-  if (Engine().core.AppendedData && s.archives.empty() && identity == "<appended>") rec.base = s.appendedArchiveStart;
+  if (Runtime().AppendedData && s.archives.empty() && identity == "<appended>") rec.base = s.appendedArchiveStart;
   std::string bare = identity.substr(identity.rfind('\\') == std::string::npos ? 0 : identity.rfind('\\') + 1);
   rec.isUpdate = UpdateNumber(bare) != 0;
 
@@ -243,7 +244,7 @@ int RegisterPackArchive(const std::string& identity, const std::string& realPath
 }
 
 int MountPackArchives() {
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   StorageState& s = S();
   ResetPackArchives();
   if (c.AppendedData) {
@@ -355,7 +356,7 @@ int ReadPackEntry(FileLocator& loc, std::string_view name) {
   }
 
   if (!ReadArchive(f, loc.archiveNumber, e.dataOffset, stored.data(), stored.size())) return damaged();
-  const CodecBindings& codec = Engine().codecs.entries;
+  const CodecBindings& codec = Storage().codecs.entries;
   for (int attempt = 0; attempt < 2; ++attempt) {
     uint32_t produced = e.originalSize;
     int r = codec.decompress(out.data(), &produced, stored.data(), e.storedSize);

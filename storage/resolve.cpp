@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "core/engine_state.h"
-#include "core/sjis.h"
-#include "storage/file_kind.h"
+#include "base/sjis.h"
+#include "format/file_kind.h"
+#include "storage/storage_state.h"
 
 namespace orv {
 namespace {
@@ -69,7 +69,7 @@ int ResolveResourceName(FileLocator& loc, std::string* outName, std::string* nam
     *outName = base;
     return r == 0 ? 1 : 0;
   }
-  const StorageState& s = Engine().storage;
+  const StorageState& s = Storage();
   const uint8_t* order = mode == RESOLVE_SOUND ? s.SoundExtensionOrder : s.ImageExtensionOrder;
   size_t count = mode == RESOLVE_SOUND ? 2 : 7;
   const char* const* table = mode == RESOLVE_SOUND ? kSoundOrderExtensions : kImageOrderExtensions;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/pack_format.h"
+#include "format/pack_format.h"
+#include "storage/codec_bindings.h"
 
 namespace orv {
 
@@ -44,6 +45,9 @@ struct PackIndexEntry {
 };
 
 struct StorageState {
+  // The compression and image codecs, bound by start-up.
+  CodecState codecs;
+
   // Source order switches of the compiled configuration.
   uint8_t LooseFirstDev = 0;
   uint8_t LooseFirstRelease = 0;
@@ -73,5 +77,9 @@ struct StorageState {
   uint64_t appendedArchiveStart = 0;
   uint32_t appendedPreviewLength = 0;
 };
+
+// Storage's section of the engine state block.
+extern StorageState* g_storageSection;
+inline StorageState& Storage() { return *g_storageSection; }
 
 }  // namespace orv

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "tests/instruction_fixture.h"
 #include "tools/asm/expression_compiler.h"
 
@@ -56,8 +56,8 @@ class ArgumentsTest : public ::testing::Test {
     a.dimensions = FakeDims;
     a.readInteger = FakeRead;
     SetVariableAccess(a);
-    Engine().core.GameScreenWidth = 640;
-    CommandTableData& t = Engine().script.commands;
+    Runtime().GameScreenWidth = 640;
+    CommandTableData& t = Interpreter().commands;
     t.commands.push_back({"Probe",
                           {{"any", VALUE_INTEGER, RANGE_ANY},
                            {"text", VALUE_TEXT, RANGE_ANY},
@@ -72,10 +72,10 @@ class ArgumentsTest : public ::testing::Test {
     ResetEngineState();
     ResetReports();
   }
-  static void SetRangeKind(uint8_t kind) { Engine().script.commands.commands[kProbe].args[kRange].rangeKind = kind; }
+  static void SetRangeKind(uint8_t kind) { Interpreter().commands.commands[kProbe].args[kRange].rangeKind = kind; }
   static int Prepare(const Instruction& in, int slot = kProbe) {
     Reports().LastNumber = 0;
-    Engine().core.QuitRequested = false;
+    Runtime().QuitRequested = false;
     in.Install(static_cast<uint8_t>(slot));
     return PrepareArguments(slot);
   }
@@ -106,7 +106,7 @@ TEST_F(ArgumentsTest, RangeKindsThroughPreparation) {
     std::string what = std::to_string(r.kind) + " " + r.value;
     EXPECT_EQ(Prepare(in), r.error ? -1 : 0) << what;
     EXPECT_EQ(Reports().LastNumber, r.error) << what;
-    EXPECT_EQ(Engine().core.QuitRequested, r.error != 0) << what;
+    EXPECT_EQ(Runtime().QuitRequested, r.error != 0) << what;
     // A range error stops there: earlier arguments stay, later ones are not given.
     EXPECT_EQ(ArgInteger(kAny), 5) << what;
     EXPECT_EQ(ArgGiven(kLater), r.error == 0) << what;
@@ -120,7 +120,7 @@ TEST_F(ArgumentsTest, PositionsValueKindsAndTheReferenceState) {
       .Arg(kRaw, "1 / 0", 4, 4)
       .Arg(kAny, "m", 1, 0, true);  // a whole-variable target
   ASSERT_EQ(Prepare(in), 0);
-  const ArgumentBlock& b = Engine().script.arguments;
+  const ArgumentBlock& b = Interpreter().arguments;
   EXPECT_EQ(b.argumentCount, 4u);
   EXPECT_EQ(b.ArgPosition[kLater], 1);
   EXPECT_EQ(b.ArgPosition[kText], 2);
@@ -156,7 +156,7 @@ TEST_F(ArgumentsTest, PositionsValueKindsAndTheReferenceState) {
 
   // The next instruction: the text buffer of a position is kept, and a
   // position that now holds a number shows no text.
-  const char* buffer = Engine().script.arguments.positions[2].text.get();
+  const char* buffer = Interpreter().arguments.positions[2].text.get();
   Instruction next;
   next.Arg(kAny, "1").Arg(kText, "\"x\"").Arg(kLater, "m[1]");
   ASSERT_EQ(Prepare(next), 0);
@@ -194,13 +194,13 @@ TEST_F(ArgumentsTest, DescriptorsTheTableOrTheScriptCannotHoldAreRefused) {
     r.damage(&in);
     EXPECT_EQ(Prepare(in), -1) << r.what;
     EXPECT_EQ(Reports().LastNumber, 900030) << r.what;
-    EXPECT_TRUE(Engine().core.QuitRequested) << r.what;
+    EXPECT_TRUE(Runtime().QuitRequested) << r.what;
   }
   // 99 positions are the most an instruction holds.
   Instruction full;
   for (int i = 0; i < 99; ++i) full.Arg(static_cast<uint8_t>(i % kCount), std::to_string(i));
   EXPECT_EQ(Prepare(full), 0);
-  EXPECT_EQ(Engine().script.arguments.ArgPosition[kAny], 96);  // the last position wins
+  EXPECT_EQ(Interpreter().arguments.ArgPosition[kAny], 96);  // the last position wins
   // A slot the table does not have names no argument; with none it is fine.
   Instruction none;
   EXPECT_EQ(Prepare(none, 7), 0);
@@ -216,13 +216,13 @@ class HandlerTableTest : public ArgumentsTest {
   void SetUp() override {
     ArgumentsTest::SetUp();
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
   }
   static int Run(int slot, const Instruction& in = {}) {
     Reports().LastNumber = 0;
-    Engine().core.QuitRequested = false;
+    Runtime().QuitRequested = false;
     in.Install(static_cast<uint8_t>(slot));
-    return HandlerTable[slot]();
+    return Interpreter().handlers[slot]();
   }
 };
 
@@ -231,7 +231,7 @@ TEST_F(HandlerTableTest, SlotsByKind) {
   for (int slot : {16, 19, 29, 41, 59, 85, 113, 120, 4, 2, 20}) {
     EXPECT_EQ(Run(slot), -1) << slot;
     EXPECT_EQ(Reports().LastNumber, 900050) << slot;
-    EXPECT_TRUE(Engine().core.QuitRequested) << slot;
+    EXPECT_TRUE(Runtime().QuitRequested) << slot;
   }
   for (int slot : {0, 9, 51, 77, 80, 82, 83, 84}) {
     EXPECT_EQ(Run(slot), 0) << slot;
@@ -242,7 +242,7 @@ TEST_F(HandlerTableTest, SlotsByKind) {
     EXPECT_EQ(Run(slot), 0) << slot;
     EXPECT_EQ(Reports().LastNumber, 0) << slot;
   }
-  Engine().script.commands.commands[66].args.push_back({"level", VALUE_INTEGER, RANGE_0_2});
+  Interpreter().commands.commands[66].args.push_back({"level", VALUE_INTEGER, RANGE_0_2});
   Instruction bad;
   bad.Arg(0, "3");
   EXPECT_EQ(Run(66, bad), -1);
@@ -253,7 +253,7 @@ TEST_F(HandlerTableTest, SlotsByKind) {
 }
 
 TEST_F(HandlerTableTest, FrameRateTakesEachArgumentWhenGiven) {
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   c.FramesPerSecond = 60;
   c.FrameSkipEnabled = 0;
   Instruction both;

@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
+#include "format/label_file_format.h"
+#include "format/script_file_format.h"
+#include "format/variable_file_format.h"
 #include "persistence/config.h"
-#include "script/label_file_format.h"
-#include "script/script_file_format.h"
-#include "script/variable_file_format.h"
 #include "tools/asm/title_assembler.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_reader.h"
-#include "core/hash.h"
-#include "core/sjis.h"
-#include "script/message_format.h"
+#include "base/byte_reader.h"
+#include "base/hash.h"
+#include "base/sjis.h"
+#include "runtime/message_format.h"
 
 namespace orv {
 namespace {

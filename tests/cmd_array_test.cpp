@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/cp932_tables.h"
-#include "core/engine_state.h"
-#include "core/sjis.h"
+#include "base/cp932_tables.h"
+#include "base/sjis.h"
+#include "engine/engine_state.h"
+#include "format/command_table.h"
+#include "runtime/report.h"
 #include "script/command_registry.h"
-#include "script/command_table.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "script/variables.h"
 #include "tests/instruction_fixture.h"
 #include "tools/asm/expression_compiler.h"
@@ -87,14 +87,14 @@ class CmdArrayTest : public ::testing::Test {
     ResetReports();
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
-    Engine().vars.definitions = {};
+    Variables().definitions = {};
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }
   void TearDown() override {
     testing::internal::GetCapturedStderr();
-    Engine().vars.definitions = {};
+    Variables().definitions = {};
     ResetReports();
   }
 
@@ -192,7 +192,7 @@ TEST_F(CmdArrayTest, ConversionFailures) {
     Integer(kJ, {99});
     EXPECT_EQ(Run({{0, r.source}, {1, r.result}, {6, "1"}}), -1) << r.label;
     EXPECT_EQ(Reports().LastNumber, r.error) << r.label;
-    EXPECT_TRUE(Engine().core.QuitRequested) << r.label;
+    EXPECT_TRUE(Runtime().QuitRequested) << r.label;
     EXPECT_EQ(FindVariable(kJ)->integers[0], 99) << r.label;
     EXPECT_EQ(Text(kU, 0), "old") << r.label;
   }
@@ -262,7 +262,7 @@ TEST_F(CmdArrayTest, SubstringFailures) {
     Integer(kI, {7});
     EXPECT_EQ(Run(r.args), -1) << Describe(r.args);
     EXPECT_EQ(Reports().LastNumber, r.error) << Describe(r.args);
-    EXPECT_TRUE(Engine().core.QuitRequested);
+    EXPECT_TRUE(Runtime().QuitRequested);
     EXPECT_EQ(Text(kU, 0), "old") << Describe(r.args);
     EXPECT_EQ(Text(kT, 0), kFive) << Describe(r.args);
   }
@@ -407,12 +407,12 @@ TEST_F(CmdArrayTest, ResizeIntegers) {
       EXPECT_EQ(rc, 1) << label;
       EXPECT_NE(err.find("orvane: message\n"), std::string::npos) << label << err;
       EXPECT_NE(err.find("変更後の配列サイズが不正です。"), std::string::npos) << label << err;
-      EXPECT_FALSE(Engine().core.QuitRequested) << label;
+      EXPECT_FALSE(Runtime().QuitRequested) << label;
       EXPECT_EQ(Integers(kI), (std::vector<int64_t>{1, 2, 3})) << label;
     } else if (r.size == kTooMany) {
       EXPECT_EQ(rc, -1) << label;
       EXPECT_EQ(Reports().LastNumber, 101100) << label;
-      EXPECT_TRUE(Engine().core.QuitRequested) << label;
+      EXPECT_TRUE(Runtime().QuitRequested) << label;
       EXPECT_NE(Reports().LastText.find("limit 4000000"), std::string::npos) << Reports().LastText;
       EXPECT_EQ(Integers(kI), (std::vector<int64_t>{1, 2, 3})) << label;
     } else {
@@ -511,7 +511,7 @@ TEST_F(CmdArrayTest, ReshapingNeedsOneDimension) {
     const std::string err = TakeStderr();
     EXPECT_NE(err.find(r.notice), std::string::npos) << err;
     EXPECT_EQ(Reports().LastNumber, 0);
-    EXPECT_FALSE(Engine().core.QuitRequested);
+    EXPECT_FALSE(Runtime().QuitRequested);
     EXPECT_EQ(Integers(kD), (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(FindVariable(kD)->dimensionCount, 2);
   }
@@ -540,7 +540,7 @@ TEST_F(CmdArrayTest, ResetGlobalsByTypeAndCategory) {
   };
   std::string error;
   ASSERT_EQ(assembler::CompileExpression("\"init\"", Resolve, &defs[3].initialText, &error, nullptr), 0) << error;
-  Engine().vars.definitions.definitions = defs;
+  Variables().definitions.definitions = defs;
 
   struct Row {
     std::vector<Argument> selectors;

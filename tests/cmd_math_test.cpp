@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "tests/instruction_fixture.h"
 #include "tools/asm/expression_compiler.h"
 
@@ -108,9 +108,9 @@ class CmdMathTest : public ::testing::Test {
     a.readReal = ReadReal;
     a.readText = ReadText;
     SetVariableAccess(a);
-    Engine().script.writer = {nullptr, SetReal, SetNumber};
+    Interpreter().writer = {nullptr, SetReal, SetNumber};
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }
   void TearDown() override {
@@ -252,7 +252,7 @@ TEST_F(CmdMathTest, RandomRanges) {
       {"0x8000000000000000", "0x7FFFFFFFFFFFFFFF", INT64_MIN, INT64_MAX},  // the full span: no division by zero
   };
   for (const Row& r : rows) {
-    Engine().core.Random.seed(5489u);
+    Runtime().Random.seed(5489u);
     std::mt19937 reference(5489u);
     bool sawLo = false, sawHi = false;
     for (int i = 0; i < 200; ++i) {

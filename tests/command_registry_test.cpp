@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "core/engine_state.h"
-#include "script/report.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 
 namespace orv {
 namespace {
@@ -17,9 +17,9 @@ class RegistryTest : public ::testing::Test {
     ResetEngineState();
     ResetReports();
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
-    Engine().core.GameScreenWidth = 640;
-    Engine().core.GameScreenHeight = 480;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
+    Runtime().GameScreenWidth = 640;
+    Runtime().GameScreenHeight = 480;
   }
   void TearDown() override {
     ResetEngineState();
@@ -36,7 +36,7 @@ class RegistryTest : public ::testing::Test {
 };
 
 TEST_F(RegistryTest, TheStandardTableLoadsWithEveryName) {
-  const CommandTableData& t = Engine().script.commands;
+  const CommandTableData& t = Interpreter().commands;
   ASSERT_EQ(t.commands.size(), 121u);
   for (int slot = 0; slot < 121; ++slot) {
     EXPECT_EQ(GetCommandName(slot), kStandardCommands[slot].name) << slot;
@@ -144,7 +144,7 @@ TEST_F(RegistryTest, RangeMessagesCarryTheNamesAndBounds) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(Reports().LastText,
             std::string(GetCommandName(1)) + " " + std::string(GetArgumentName(1, 4)) + " 0 1 8192");
-  EXPECT_TRUE(Engine().core.QuitRequested);
+  EXPECT_TRUE(Runtime().QuitRequested);
 }
 
 TEST(RuntimeErrors, SystemErrorsMapToTheTableNumbering) {

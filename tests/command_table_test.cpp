@@ -2,7 +2,7 @@
 // shape (slot order, unique names, valid kinds), argument numbers across
 // gaps, name lookup, the exact bytes of the header and first records, and a
 // full walk of the written file.
-#include "script/command_table.h"
+#include "format/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace orv {
 namespace {

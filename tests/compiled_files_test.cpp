@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/hash.h"
-#include "persistence/save_folder_file.h"
-#include "script/label_file_format.h"
-#include "script/script_file_format.h"
-#include "script/variable_file_format.h"
+#include "base/hash.h"
+#include "format/label_file_format.h"
+#include "format/save_folder_file.h"
+#include "format/script_file_format.h"
+#include "format/variable_file_format.h"
 
 namespace orv {
 namespace {

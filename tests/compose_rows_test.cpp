@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine_state.h"
-#include "core/workers.h"
+#include "engine/engine_state.h"
 #include "graphics/blend_tables.h"
+#include "runtime/workers.h"
 #include "tests/test_support.h"
 
 namespace orv {
@@ -480,7 +480,7 @@ class WorkerPoolTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(SetJobHandler(JOB_PIXEL_OP_104, LogPart), 0); }
   void TearDown() override {
     SetJobHandler(JOB_PIXEL_OP_104, nullptr);
-    Engine().core.QuitRequested = false;
+    Runtime().QuitRequested = false;
   }
   static int Post(WorkerPool* pool, PartLog* log) {
     const int32_t params[1] = {42};
@@ -505,7 +505,7 @@ TEST_F(WorkerPoolTest, EveryWorkerRunsItsRowsOnce) {
 TEST_F(WorkerPoolTest, QuitRequestMidFrameStillRunsPostedJobs) {
   WorkerPool pool;
   ASSERT_EQ(StartWorkers(&pool, 4), 0);
-  Engine().core.QuitRequested = true;  // a close or fatal report during the tick
+  Runtime().QuitRequested = true;  // a close or fatal report during the tick
   for (int frame = 0; frame < 3; ++frame) {
     PartLog log;
     log.rowCount = 10;

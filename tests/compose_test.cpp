@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "graphics/blend_tables.h"
-#include "script/report.h"
+#include "runtime/report.h"
 
 namespace orv {
 namespace {
@@ -61,20 +61,19 @@ class ComposeTest : public ::testing::Test {
   }
   // A fresh tree: an empty W0 holding stale pixels, at frame 10.
   void NewTree() {
-    EngineState& e = Engine();
-    e.core.GameScreenWidth = kW;
-    e.core.GameScreenHeight = kH;
-    e.core.QuitRequested = false;
-    e.core.FrameCount = 10;
+    Runtime().GameScreenWidth = kW;
+    Runtime().GameScreenHeight = kH;
+    Runtime().QuitRequested = false;
+    Runtime().FrameCount = 10;
     ASSERT_EQ(CreateLayerTree(), 0);
-    w0_ = RecordOf(e.layers.tree.displaySet[0]);
+    w0_ = RecordOf(Layers().tree.displaySet[0]);
     Fill(w0_, kStale);
   }
   void TearDown() override {
     testing::internal::GetCapturedStderr();
-    StopWorkers(&Engine().workers);
-    Engine().core.QuitRequested = false;
-    Engine().core.FatalReported = false;
+    StopWorkers(&Runtime().workers);
+    Runtime().QuitRequested = false;
+    Runtime().FatalReported = false;
   }
 
   // A leaf (or, with kind NODE_SET, a set) with its own buffer filled with
@@ -94,9 +93,7 @@ class ComposeTest : public ::testing::Test {
     MarkNodeDirty(n);
     return r;
   }
-  NameNode* Node(const std::string& path, NodeKind kind = NODE_LEAF) {
-    return FindNode(Engine().layers.tree, path, kind);
-  }
+  NameNode* Node(const std::string& path, NodeKind kind = NODE_LEAF) { return FindNode(Layers().tree, path, kind); }
   // Every pixel of W0 against expected(x, y).
   template <typename F>
   void ExpectScreen(F expected, const std::string& what) {
@@ -270,7 +267,7 @@ TEST_F(ComposeTest, AdjustedBufferIsKeptForTheFrame) {
   EXPECT_EQ(r->adjusted.get(), copy);
   EXPECT_EQ(Pixel(w0_, 0, 0), 0xFF008080u);
   ResetComposeFrame();
-  ++Engine().core.FrameCount;
+  ++Runtime().FrameCount;
   AddDirtyRect(w0_, &all);
   ASSERT_EQ(ComposeWindow(0), 0);
   EXPECT_EQ(Pixel(w0_, 0, 0), 0xFF004040u);
@@ -321,7 +318,7 @@ TEST_F(ComposeTest, WorkersMatchOneThread) {
   NewTree();
   random.seed(7);
   scene();
-  ASSERT_EQ(StartWorkers(&Engine().workers, 3), 0);
+  ASSERT_EQ(StartWorkers(&Runtime().workers, 3), 0);
   ASSERT_EQ(ComposeWindow(0), 0);
   EXPECT_EQ(std::vector<uint8_t>(w0_->pixels.get(), w0_->pixels.get() + kW * 4 * kH), single);
 }
@@ -335,10 +332,10 @@ TEST_F(ComposeTest, BandedLayersMatchLayerByLayer) {
   constexpr int32_t kWide = 600, kTall = 130;
   std::mt19937 random(11);
   auto scene = [&](bool separated, int workers) {
-    Engine().core.GameScreenWidth = kWide;
-    Engine().core.GameScreenHeight = kTall;
+    Runtime().GameScreenWidth = kWide;
+    Runtime().GameScreenHeight = kTall;
     EXPECT_EQ(CreateLayerTree(), 0);
-    w0_ = RecordOf(Engine().layers.tree.displaySet[0]);
+    w0_ = RecordOf(Layers().tree.displaySet[0]);
     random.seed(11);
     int64_t priority = 1;
     auto layer = [&](const std::string& path, int32_t w, int32_t h, int64_t x, int64_t y) {
@@ -368,9 +365,9 @@ TEST_F(ComposeTest, BandedLayersMatchLayerByLayer) {
       r->hasAlpha = 1;
     }
     for (int i = 0; i < 2; ++i) layer("W0/top" + std::to_string(i), 500, 100, 7 * i, 29 * i)->hasAlpha = 1;
-    StopWorkers(&Engine().workers);
+    StopWorkers(&Runtime().workers);
     if (workers > 0) {
-      EXPECT_EQ(StartWorkers(&Engine().workers, workers), 0);
+      EXPECT_EQ(StartWorkers(&Runtime().workers, workers), 0);
     }
     EXPECT_EQ(ComposeWindow(0), 0);
     return std::vector<uint8_t>(w0_->pixels.get(), w0_->pixels.get() + size_t{kWide} * 4 * kTall);

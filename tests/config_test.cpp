@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "platform/files.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "tests/test_support.h"
 
 namespace orv {
@@ -26,9 +26,9 @@ class ConfigTest : public ::testing::Test {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     saved_ = cwd;
     ASSERT_TRUE(platform::ChangeFolder(game_.path()));
-    Engine().core.GameFolderPath = game_.path();
-    Engine().core.DesktopWidth = 1600;
-    Engine().core.DesktopHeight = 900;
+    Runtime().GameFolderPath = game_.path();
+    Runtime().DesktopWidth = 1600;
+    Runtime().DesktopHeight = 900;
   }
   void TearDown() override {
     platform::ChangeFolder(saved_);
@@ -64,8 +64,8 @@ TEST_F(ConfigTest, BoundariesOfTheCompiledConfiguration) {
   };
   for (const Case& c : cases) {
     ResetEngineState();
-    Engine().core.DesktopWidth = 1600;
-    Engine().core.DesktopHeight = 900;
+    Runtime().DesktopWidth = 1600;
+    Runtime().DesktopHeight = 900;
     CompiledConfig config = test::DefaultTestConfig();
     config.width = c.width;
     config.height = c.height;
@@ -74,20 +74,20 @@ TEST_F(ConfigTest, BoundariesOfTheCompiledConfiguration) {
     int number = 0;
     EXPECT_EQ(Load(config, &number), c.result) << c.width << "x" << c.height << " title " << c.titleLength;
     EXPECT_EQ(number, c.number) << c.width << "x" << c.height;
-    EXPECT_EQ(Engine().core.FatalReported.load(), c.result != 0);
+    EXPECT_EQ(Runtime().FatalReported.load(), c.result != 0);
   }
   // Width and height 0 take the desktop; an empty title becomes one blank.
   ResetEngineState();
-  Engine().core.DesktopWidth = 1600;
-  Engine().core.DesktopHeight = 900;
+  Runtime().DesktopWidth = 1600;
+  Runtime().DesktopHeight = 900;
   CompiledConfig config = test::DefaultTestConfig();
   config.width = config.height = 0;
   config.title.clear();
   int number;
   ASSERT_EQ(Load(config, &number), 0);
-  EXPECT_EQ(Engine().core.GameScreenWidth, 1600);
-  EXPECT_EQ(Engine().core.GameScreenHeight, 900);
-  EXPECT_EQ(Engine().config.GameTitle, " ");
+  EXPECT_EQ(Runtime().GameScreenWidth, 1600);
+  EXPECT_EQ(Runtime().GameScreenHeight, 900);
+  EXPECT_EQ(Persistence().GameTitle, " ");
 }
 
 TEST_F(ConfigTest, FieldsReachTheirEngineValues) {
@@ -104,17 +104,16 @@ TEST_F(ConfigTest, FieldsReachTheirEngineValues) {
   c.title = "\x83\x65\x83\x58\x83\x67";  // テスト
   int number;
   ASSERT_EQ(Load(c, &number), 0);
-  const EngineState& e = Engine();
-  EXPECT_EQ(e.storage.ImageExtensionOrder[0], 6);
-  EXPECT_EQ(e.storage.ImageExtensionOrder[1], 1);
-  EXPECT_EQ(e.storage.SoundExtensionOrder[0], 2);
-  EXPECT_TRUE(e.core.ThreadedTick);
-  EXPECT_TRUE(e.core.DebugMode);
-  EXPECT_EQ(e.config.SoundMode, 2);
-  EXPECT_EQ(e.storage.LooseFirstDev, 1);
-  EXPECT_EQ(e.config.ShowOnFirstFrame, 1);
-  EXPECT_EQ(e.config.GameTitle, c.title);
-  EXPECT_EQ(e.core.GameScreenWidth, 640);
+  EXPECT_EQ(Storage().ImageExtensionOrder[0], 6);
+  EXPECT_EQ(Storage().ImageExtensionOrder[1], 1);
+  EXPECT_EQ(Storage().SoundExtensionOrder[0], 2);
+  EXPECT_TRUE(Runtime().ThreadedTick);
+  EXPECT_TRUE(Runtime().DebugMode);
+  EXPECT_EQ(Persistence().SoundMode, 2);
+  EXPECT_EQ(Storage().LooseFirstDev, 1);
+  EXPECT_EQ(Persistence().ShowOnFirstFrame, 1);
+  EXPECT_EQ(Persistence().GameTitle, c.title);
+  EXPECT_EQ(Runtime().GameScreenWidth, 640);
 }
 
 TEST_F(ConfigTest, ShortOrDamagedFilesAreRefusedWithoutOverRead) {
@@ -167,17 +166,17 @@ TEST_F(ConfigTest, UserSettingsFile) {
   };
   for (const Case& c : cases) {
     ResetEngineState();
-    Engine().core.GameFolderPath = game_.path();
+    Runtime().GameFolderPath = game_.path();
     std::string bytes;
     for (int32_t v : c.values) bytes.append(reinterpret_cast<const char*>(&v), 4);
     bytes.append(c.extraBytes, '\x7F');
     game_.Write("ovcfg.dat", bytes);
     platform::ForgetListings();
     EXPECT_EQ(LoadUserSettings(), 0);
-    const UserSettings& s = Engine().config.user;
+    const UserSettings& s = Persistence().user;
     EXPECT_EQ(s.MovieMethod, c.movieMethod) << c.values.size();
     EXPECT_EQ(s.AllowPrimitiveLevel2, c.level2) << c.values.size();
-    EXPECT_EQ(Engine().core.WorkerCeiling, c.workerCeiling) << c.values.size();
+    EXPECT_EQ(Runtime().WorkerCeiling, c.workerCeiling) << c.values.size();
     EXPECT_EQ(s.FullScreenKeepsResolution, c.fullScreenKeeps) << c.values.size();
     EXPECT_EQ(s.ScaleVariant, c.scaleVariant) << c.values.size();
     EXPECT_EQ(s.DrawingMode, c.drawingMode) << c.values.size();
@@ -188,15 +187,15 @@ TEST_F(ConfigTest, UserSettingsFile) {
   std::filesystem::remove(game_.path() + "ovcfg.dat");
   platform::ForgetListings();
   ResetEngineState();
-  Engine().core.GameFolderPath = game_.path();
+  Runtime().GameFolderPath = game_.path();
   LoadUserSettings();
-  const UserSettings& s = Engine().config.user;
+  const UserSettings& s = Persistence().user;
   EXPECT_EQ(s.MovieMethod, 1);
   EXPECT_EQ(s.DrawingMode, 0);
   EXPECT_EQ(s.BilinearFamily, 1);
   EXPECT_FALSE(s.GpuEnabled);
   EXPECT_EQ(s.SpriteTileWidth, 0);
-  EXPECT_EQ(Engine().core.WorkerCeiling, 4);
+  EXPECT_EQ(Runtime().WorkerCeiling, 4);
 }
 
 TEST(ConfigFile, WriterGivesTheExactLayout) {

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
+#include "format/save_folder_file.h"
 #include "persistence/config.h"
-#include "persistence/save_folder_file.h"
 #include "platform/files.h"
 #include "tests/test_support.h"
 

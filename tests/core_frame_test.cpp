@@ -3,11 +3,12 @@
 
 #include <vector>
 
-#include "core/engine_state.h"
-#include "core/frame.h"
+#include "engine/engine_state.h"
+#include "engine/frame.h"
 #include "platform/clock.h"
 #include "platform/events.h"
-#include "script/report.h"
+#include "runtime/pacing.h"
+#include "runtime/report.h"
 #include "window/window_proc.h"
 
 namespace orv {
@@ -37,7 +38,7 @@ class FrameTest : public ::testing::Test {
     ++g_walks;
     if (g_rerunsLeft > 0) {
       --g_rerunsLeft;
-      Engine().core.RerunRequest[1] = 1;
+      Runtime().RerunRequest[1] = 1;
     }
     return false;
   }
@@ -61,7 +62,7 @@ TEST_F(FrameTest, SixtyFramesPerSecondCarriesTheFraction) {
   uint32_t total = 0;
   for (uint32_t v : intervals) total += v;
   EXPECT_EQ(total, 999u);  // 60 x 16.6666 with the last fraction still pending
-  EXPECT_EQ(Engine().core.FrameReference, 999u);
+  EXPECT_EQ(Runtime().FrameReference, 999u);
 }
 
 TEST_F(FrameTest, LatenessSkipsOnlyBeyondThreeIntervalsAndBelow250) {
@@ -83,7 +84,7 @@ TEST_F(FrameTest, LatenessSkipsOnlyBeyondThreeIntervalsAndBelow250) {
   };
   for (const Case& c : cases) {
     ResetEngineState();
-    CoreState& core = Engine().core;
+    RuntimeState& core = Runtime();
     core.FrameSkipEnabled = c.skipEnabled;
     uint32_t now = 1000;
     platform::SetVirtualTime(now);
@@ -101,7 +102,7 @@ TEST_F(FrameTest, LatenessSkipsOnlyBeyondThreeIntervalsAndBelow250) {
 }
 
 TEST_F(FrameTest, PacingAcrossTheClockWrap) {
-  CoreState& core = Engine().core;
+  RuntimeState& core = Runtime();
   platform::SetVirtualTime(0xFFFFFFF8u);
   core.FrameReference = 0xFFFFFFF6u;  // 2 ms into the frame
   EXPECT_FALSE(PaceFrame());
@@ -116,7 +117,7 @@ TEST_F(FrameTest, PacingAcrossTheClockWrap) {
 }
 
 TEST_F(FrameTest, FrameRateCommand) {
-  CoreState& core = Engine().core;
+  RuntimeState& core = Runtime();
   core.TickCounter = 40;
   core.DrawCounter = 39;
   EXPECT_EQ(SetFrameRate(30, std::nullopt), 0);
@@ -149,7 +150,7 @@ TEST_F(FrameTest, FrameRateCommand) {
 }
 
 TEST_F(FrameTest, TickRunsPassesUntilNoRerunThenDrawsAndPaces) {
-  CoreState& core = Engine().core;
+  RuntimeState& core = Runtime();
   core.hooks.walkTasks = CountingWalk;
   core.hooks.composeWindow = CountingCompose;
   core.hooks.presentWindow = CountingPresent;
@@ -165,7 +166,7 @@ TEST_F(FrameTest, TickRunsPassesUntilNoRerunThenDrawsAndPaces) {
 }
 
 TEST_F(FrameTest, LateFrameSkipsTheNextDrawingButNotItsTasks) {
-  CoreState& core = Engine().core;
+  RuntimeState& core = Runtime();
   core.hooks.walkTasks = CountingWalk;
   core.hooks.composeWindow = CountingCompose;
   core.hooks.presentWindow = CountingPresent;
@@ -173,7 +174,7 @@ TEST_F(FrameTest, LateFrameSkipsTheNextDrawingButNotItsTasks) {
   platform::SetVirtualTime(100);  // 84 ms late for the first frame
   EXPECT_FALSE(FrameTick());
   EXPECT_EQ(g_composes, 4);  // this frame still draws
-  EXPECT_TRUE(core.SkipThisDraw);
+  EXPECT_TRUE(Engine().core.SkipThisDraw);
   EXPECT_FALSE(FrameTick());
   EXPECT_EQ(g_walks, 2);     // the tasks ran
   EXPECT_EQ(g_composes, 4);  // the drawing did not
@@ -181,7 +182,7 @@ TEST_F(FrameTest, LateFrameSkipsTheNextDrawingButNotItsTasks) {
 }
 
 TEST_F(FrameTest, PausedAndClosingTicks) {
-  CoreState& core = Engine().core;
+  RuntimeState& core = Runtime();
   core.hooks.walkTasks = CountingWalk;
   core.TickPaused = true;
   EXPECT_FALSE(FrameTick());
@@ -208,14 +209,14 @@ TEST_F(FrameTest, PausedAndClosingTicks) {
 }
 
 TEST_F(FrameTest, StatisticsPublishOncePerSecond) {
-  CoreState& core = Engine().core;
+  RuntimeState& core = Runtime();
   for (int i = 0; i < 61; ++i) PaceFrame();  // 1015 ms
   EXPECT_EQ(core.TicksLastSecond, 60u);
   EXPECT_EQ(core.TickCounter, 1u);
 }
 
 TEST_F(FrameTest, ThreadedTickRunsBesideTheMessageLoopAndEnds) {
-  CoreState& core = Engine().core;
+  RuntimeState& core = Runtime();
   core.ThreadedTick = true;
   core.options.maxFrames = 30;
   core.hooks.walkTasks = CountingWalk;

@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
-#include "core/core_state.h"
-#include "core/engine_state.h"
-#include "core/entry.h"
-#include "core/startup.h"
+#include "engine/engine_state.h"
+#include "engine/entry.h"
+#include "engine/startup.h"
 #include "graphics/blend_tables.h"
+#include "runtime/runtime_state.h"
 
 namespace orv {
 namespace {
@@ -50,11 +50,11 @@ TEST(StartupSteps, ScriptKeyFromTheBuildOrTheOption) {
   ASSERT_NE(tables, nullptr);
   ResetEngineState();
   ASSERT_EQ(tables->init(), STEP_OK);
-  EXPECT_EQ(Engine().script.Key, (ScriptKey{0x0A, 0x95, 0x22, 0x2A}));  // CRC-32 of "orvane", high byte first
-  Engine().core.options.scriptKeyGiven = true;
-  Engine().core.options.scriptKeyText = "abc";
+  EXPECT_EQ(Interpreter().Key, (ScriptKey{0x0A, 0x95, 0x22, 0x2A}));  // CRC-32 of "orvane", high byte first
+  Runtime().options.scriptKeyGiven = true;
+  Runtime().options.scriptKeyText = "abc";
   ASSERT_EQ(tables->init(), STEP_OK);
-  EXPECT_EQ(Engine().script.Key, (ScriptKey{0x35, 0x24, 0x41, 0xC2}));
+  EXPECT_EQ(Interpreter().Key, (ScriptKey{0x35, 0x24, 0x41, 0xC2}));
   ResetEngineState();
 }
 
@@ -90,7 +90,7 @@ TEST(StartupSteps, DisplaySizeHalvesTheDesktopWhenTheScreenDoesNotFit) {
 
 TEST(StartupSteps, EngineTablesTruncateTowardZero) {
   ResetEngineState();
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   BuildEngineTables();
   const BlendTables& t = SharedBlendTables();
   EXPECT_EQ(t.scale[256][0], -255);

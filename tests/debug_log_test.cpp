@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
-#include "core/startup.h"
+#include "engine/engine_state.h"
+#include "engine/startup.h"
+#include "format/command_table.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "script/command_table.h"
+#include "runtime/report.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "tests/instruction_fixture.h"
 #include "tests/test_support.h"
 
@@ -48,11 +48,11 @@ class DebugLogTest : public ::testing::Test {
     platform::SetVirtualTime(3723000);  // 01:02:03
     ResetEngineState();
     ResetReports();
-    ResetDevtools();
+    Devtools() = DevtoolsState{};
     Reports().showDialog = [](std::string_view) {};
-    Engine().core.WorkFolderPath = folder_.path();
+    Runtime().WorkFolderPath = folder_.path();
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }
   void TearDown() override {
@@ -60,7 +60,7 @@ class DebugLogTest : public ::testing::Test {
     platform::SelectClock(savedClock_);
     ResetEngineState();
     ResetReports();
-    ResetDevtools();
+    Devtools() = DevtoolsState{};
   }
 
   std::string LogFile() const { return folder_.path() + "debuglog.txt"; }
@@ -89,7 +89,7 @@ TEST_F(DebugLogTest, FirstEntryOfARunReplacesTheLogWithADatedHeader) {
   EXPECT_EQ(Reports().LastNumber, 0);
 
   // A new run: the header is dated now and the old lines are gone.
-  ResetDevtools();
+  Devtools() = DevtoolsState{};
   platform::SetVirtualTime(((39 * 24 + 13) * 3600 + 4 * 60 + 5) * 1000u);  // 2000-02-09 13:04:05
   EXPECT_EQ(Append("third"), 0);
   EXPECT_EQ(Log(), HeaderAt("00/02/09", "13:04:05") + "third\n");
@@ -154,7 +154,7 @@ TEST_F(DebugLogTest, AnUnwritableLogIsNotAnErrorOfTheScript) {
   EXPECT_EQ(System("51"), 0);
   EXPECT_EQ(test::ReadFile(folder_.path() + "debuglog.txt/keep"), "a folder where the log would be");
   EXPECT_EQ(Reports().LastNumber, 0);
-  EXPECT_FALSE(Engine().core.QuitRequested);
+  EXPECT_FALSE(Runtime().QuitRequested);
 }
 
 TEST_F(DebugLogTest, OtherFunctionNumbers) {
@@ -169,7 +169,7 @@ TEST_F(DebugLogTest, OtherFunctionNumbers) {
   for (const Row& r : rows) {
     EXPECT_EQ(System(r.function, "\"text\""), r.result) << r.function;
     EXPECT_EQ(Reports().LastNumber, r.result == 0 ? 0 : 900050) << r.function;
-    EXPECT_EQ(Engine().core.QuitRequested.load(), r.result != 0) << r.function;
+    EXPECT_EQ(Runtime().QuitRequested.load(), r.result != 0) << r.function;
   }
   EXPECT_FALSE(platform::IsFile(LogFile()));
 }
@@ -183,14 +183,14 @@ TEST_F(DebugLogTest, ExitQuitsAndAsksForARestartByTheLowByte) {
   };
   const Row rows[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"256", 0}, {"257", 1}, {"-1", 255}, {"0x1234502", 2}};
   for (const Row& r : rows) {
-    Engine().core.RestartRequested = 0;
+    Runtime().RestartRequested = 0;
     Instruction in;
     if (r.restart) in.Arg(0, r.restart);
     EXPECT_EQ(in.Run(kSlotExit), 0) << (r.restart ? r.restart : "none");
-    EXPECT_TRUE(Engine().core.QuitRequested);
-    EXPECT_EQ(Engine().core.RestartRequested, r.requested) << (r.restart ? r.restart : "none");
+    EXPECT_TRUE(Runtime().QuitRequested);
+    EXPECT_EQ(Runtime().RestartRequested, r.requested) << (r.restart ? r.restart : "none");
     EXPECT_EQ(Reports().LastNumber, 0);
-    EXPECT_FALSE(Engine().core.FatalReported);  // an exit is a normal end: status 0
+    EXPECT_FALSE(Runtime().FatalReported);  // an exit is a normal end: status 0
   }
 }
 
@@ -199,7 +199,7 @@ TEST_F(DebugLogTest, ExitWithAnArgumentTheTableDoesNotHaveIsARangeError) {
   in.Arg(0, "1").Arg(1, "2");
   EXPECT_EQ(in.Run(kSlotExit), -1);
   EXPECT_NE(Reports().LastNumber, 0);
-  EXPECT_EQ(Engine().core.RestartRequested, 0);
+  EXPECT_EQ(Runtime().RestartRequested, 0);
 }
 
 // A title whose script logs a line, exits on the next frame and would log
@@ -247,10 +247,10 @@ TEST_F(DebugLogTest, EnvironmentReportIsRemovedOnlyWithGpuDrawing) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_TRUE(platform::ChangeFolder(folder_.path()));
   std::string report = folder_.Write("info.txt", "environment");
-  Engine().config.user.GpuEnabled = false;
+  Persistence().user.GpuEnabled = false;
   EXPECT_EQ(step->init(), STEP_OK);
   EXPECT_TRUE(platform::IsFile(report));
-  Engine().config.user.GpuEnabled = true;
+  Persistence().user.GpuEnabled = true;
   EXPECT_EQ(step->init(), STEP_OK);
   EXPECT_FALSE(platform::IsFile(report));
   EXPECT_EQ(step->init(), STEP_OK);  // nothing left to remove

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/entry.h"
+#include "engine/entry.h"
 #include "platform/named_lock.h"
 #include "storage/codec_bindings.h"
 #include "tests/test_support.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
-#include "script/report.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "tools/asm/expression_compiler.h"
 
 namespace orv {
@@ -228,7 +228,7 @@ class ExpressionTest : public ::testing::Test {
   // type 2, 3 and 4 EvalText of type 3 and 4) and reads what slot 0 holds.
   static Outcome Run(int mode, const std::vector<uint8_t>& code) {
     Reports().LastNumber = 0;
-    Engine().core.QuitRequested = false;
+    Runtime().QuitRequested = false;
     Outcome o;
     char text[kTextBufferSize];
     int64_t i = 0;
@@ -245,9 +245,9 @@ class ExpressionTest : public ::testing::Test {
         n = EvalText(static_cast<uint8_t>(mode), text, code.data(), code.size());
         break;
     }
-    const ValueStack& st = Engine().expr.stack;
+    const ValueStack& st = Expressions().stack;
     o.error = Reports().LastNumber;
-    EXPECT_EQ(Engine().core.QuitRequested, o.error != 0);
+    EXPECT_EQ(Runtime().QuitRequested, o.error != 0);
     if (st.textIndex[0] != 0) {
       o.kind = Kind::Text;
       o.text.assign(st.texts[st.textIndex[0]].get(), st.textLength[st.textIndex[0]]);

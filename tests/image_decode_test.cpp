@@ -26,10 +26,10 @@
 // jpeglib.h uses size_t and FILE without declaring them.
 #include <jpeglib.h>
 
-#include "core/byte_reader.h"
-#include "core/workers.h"
+#include "base/byte_reader.h"
 #include "graphics/ocg_format.h"
-#include "script/report.h"
+#include "runtime/report.h"
+#include "runtime/workers.h"
 #include "tests/image_fixture.h"
 
 namespace orv {

@@ -8,10 +8,10 @@
 
 #include <string_view>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "platform/input.h"
+#include "runtime/report.h"
 #include "script/command_registry.h"
-#include "script/report.h"
 #include "tests/instruction_fixture.h"
 #include "window/input_table.h"
 #include "window/windows.h"
@@ -31,7 +31,7 @@ class InputTest : public ::testing::Test {
     platform::ResetHeadlessInput();
     ASSERT_EQ(platform::CurrentInput(), &platform::kHeadlessInput);
     InstallInputHooks();
-    Engine().core.ActiveWindowIndex = 0;
+    Windows().ActiveWindowIndex = 0;
   }
   void TearDown() override {
     StopJoysticks();
@@ -42,12 +42,12 @@ class InputTest : public ::testing::Test {
   }
   // One frame as the main loop runs it: snapshot, then the tick's step.
   static void Frame() {
-    const FrameHooks& h = Engine().core.hooks;
+    const FrameHooks& h = Runtime().hooks;
     h.takeInputSnapshot();
     h.inputStep();
   }
   static platform::HeadlessInputState& Devices() { return platform::HeadlessInput(); }
-  static const InputKeyTable& Table() { return Engine().system.input; }
+  static const InputKeyTable& Table() { return SystemValues().input; }
 };
 
 TEST_F(InputTest, KeyboardFrameByFrame) {
@@ -63,7 +63,7 @@ TEST_F(InputTest, KeyboardFrameByFrame) {
   int n = 0;
   for (const auto& f : kFrames) {
     Devices().keys['A'] = f.down ? kDown : 0;
-    Engine().core.ActiveWindowIndex = f.active ? 0 : -1;
+    Windows().ActiveWindowIndex = f.active ? 0 : -1;
     Frame();
     ++n;
     EXPECT_EQ(Table().frames['A'], f.counter) << "frame " << n;
@@ -91,9 +91,9 @@ TEST_F(InputTest, WindowProcedureLatchesAreSeenOnce) {
   for (const auto& l : kLatches) {
     ResetEngineState();
     InstallInputHooks();
-    Engine().core.ActiveWindowIndex = 0;
+    Windows().ActiveWindowIndex = 0;
     Devices().mouse[0] = {10, 10, 800, 600, true};
-    SystemState& s = Engine().system;
+    SystemState& s = SystemValues();
     l.latch(&s);
     Frame();
     EXPECT_EQ(Table().frames[l.slot], 1) << l.what;
@@ -105,7 +105,7 @@ TEST_F(InputTest, WindowProcedureLatchesAreSeenOnce) {
     // Latched while no engine window is active: never seen (the mouse
     // slots do not run then).
     l.latch(&s);
-    Engine().core.ActiveWindowIndex = -1;
+    Windows().ActiveWindowIndex = -1;
     Frame();
     EXPECT_EQ(Table().raw[l.slot], 0) << l.what;
     EXPECT_EQ(Table().frames[l.slot], -1) << l.what;
@@ -116,7 +116,7 @@ TEST_F(InputTest, WindowProcedureLatchesAreSeenOnce) {
 TEST_F(InputTest, HeldButtonIsReleasedFarOutside) {
   // Held from inside (the backend's button state, no latch after the first
   // frame), dragged beyond the picture's margins and released there.
-  Engine().core.PictureOffsetX = 100;
+  Windows().PictureOffsetX = 100;
   Devices().mouse[0] = {400, 300, 1000, 600, true};
   Devices().keys[SLOT_LEFT] = kDown;
   Frame();
@@ -124,13 +124,13 @@ TEST_F(InputTest, HeldButtonIsReleasedFarOutside) {
   EXPECT_EQ(Table().frames[SLOT_LEFT], 2);
   Devices().mouse[0] = {1200, 300, 1000, 600, false};
   Frame();
-  EXPECT_TRUE(Engine().system.mouseFarOutside[0]);
+  EXPECT_TRUE(SystemValues().mouseFarOutside[0]);
   EXPECT_EQ(Table().frames[SLOT_LEFT], 3);
   Devices().keys[SLOT_LEFT] = 0;
   Frame();
   EXPECT_EQ(Table().frames[SLOT_LEFT], -1);
   // A click latched out there starts nothing.
-  Engine().system.input.raw[SLOT_LEFT] = kDown;
+  SystemValues().input.raw[SLOT_LEFT] = kDown;
   Frame();
   EXPECT_EQ(Table().frames[SLOT_LEFT], -2);
   EXPECT_EQ(Table().presses[SLOT_LEFT], 1u);
@@ -139,8 +139,8 @@ TEST_F(InputTest, HeldButtonIsReleasedFarOutside) {
 TEST_F(InputTest, JoystickPositionsAndButtons) {
   Devices().joystickCount = 2;
   ASSERT_EQ(StartJoysticks(), 0);
-  ASSERT_TRUE(Engine().system.joystickEnabled);
-  ASSERT_EQ(Engine().system.joystickCount, 2);
+  ASSERT_TRUE(SystemValues().joystickEnabled);
+  ASSERT_EQ(SystemValues().joystickCount, 2);
   // Joystick 1's slots: 384 + 36 + k (0 up, 1 down, 2 left, 3 right, 4.. buttons).
   const int32_t first = kJoystickFirstSlot + kJoystickSlots;
   const struct {
@@ -162,7 +162,7 @@ TEST_F(InputTest, JoystickPositionsAndButtons) {
       EXPECT_EQ(Table().state[first + k] == KEY_DOWN, expected[k]) << std::hex << p.x << "," << p.y << " k=" << k;
     for (int b = 0; b < 32; ++b)
       EXPECT_EQ(Table().state[first + 4 + b] == KEY_DOWN, ((p.buttons >> b) & 1) != 0) << "button " << b + 1;
-    EXPECT_TRUE(Engine().system.joystickRead[1]);
+    EXPECT_TRUE(SystemValues().joystickRead[1]);
   }
   // Joystick 0 rested centred throughout; slots past the count never ran.
   for (int k = 0; k < kJoystickSlots; ++k) EXPECT_EQ(Table().frames[kJoystickFirstSlot + k], -6) << k;
@@ -177,8 +177,8 @@ TEST_F(InputTest, JoystickStartUpCountsAtMostSixteen) {
   for (const auto& c : kCases) {
     Devices().joystickCount = c.devices;
     ASSERT_EQ(StartJoysticks(), 0);
-    EXPECT_EQ(Engine().system.joystickCount, c.count) << c.devices;
-    EXPECT_EQ(Engine().system.joystickEnabled, c.enabled) << c.devices;
+    EXPECT_EQ(SystemValues().joystickCount, c.count) << c.devices;
+    EXPECT_EQ(SystemValues().joystickEnabled, c.enabled) << c.devices;
     StopJoysticks();
     EXPECT_FALSE(Devices().joysticksUp);
   }
@@ -230,17 +230,17 @@ TEST(InputMouseMapping, ClientToGameCoordinates) {
 }
 
 TEST_F(InputTest, SnapshotStoresEachWindowsPointer) {
-  CoreState& c = Engine().core;
-  c.PictureOffsetX = 240;
+  RuntimeState& c = Runtime();
+  Windows().PictureOffsetX = 240;
   c.GameScreenWidth = 800;
   c.GameScreenHeight = 600;
-  c.DisplayWidth = 1440;
-  c.DisplayHeight = 1080;
+  Windows().DisplayWidth = 1440;
+  Windows().DisplayHeight = 1080;
   Devices().mouse[0] = {960, 540, 1920, 1080, true};
   Devices().windowExists[1] = true;
   Devices().mouse[1] = {-5, 7, 320, 240, false};
   Frame();
-  const SystemState& s = Engine().system;
+  const SystemState& s = SystemValues();
   EXPECT_EQ(s.mouseX[0], 400);
   EXPECT_EQ(s.mouseY[0], 300);
   EXPECT_FALSE(s.mouseOutside[0]);
@@ -253,20 +253,20 @@ TEST_F(InputTest, SnapshotStoresEachWindowsPointer) {
 
 TEST_F(InputTest, MinimisedMainWindowIsNotActiveAndSuspends) {
   WindowSystem& w = Windows();
-  Engine().core.RunInBackground = false;  // a title that stops while it is away
+  Runtime().RunInBackground = false;  // a title that stops while it is away
   w.life[0] = 1;
   w.records[0].active = 1;
   w.records[0].minimised = true;
-  Engine().core.ActiveWindowIndex = 0;
+  Windows().ActiveWindowIndex = 0;
   Frame();
-  EXPECT_EQ(Engine().core.ActiveWindowIndex, -1);
-  EXPECT_TRUE(Engine().core.Paused);
+  EXPECT_EQ(Windows().ActiveWindowIndex, -1);
+  EXPECT_TRUE(Runtime().Paused);
   // Restored and activated again: the next step resumes.
   w.records[0].minimised = false;
   w.records[0].active = 1;
   ASSERT_EQ(UpdateActiveWindowIndex(), 0);
   Frame();
-  EXPECT_FALSE(Engine().core.Paused);
+  EXPECT_FALSE(Runtime().Paused);
   w.life[0] = -1;  // nothing was opened on the backend
 }
 
@@ -279,7 +279,7 @@ class InputModeTest : public InputTest {
   void SetUp() override {
     InputTest::SetUp();
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
   }
   static int InputMode(int argument, const char* value) {
     test::TestInstruction in(NoVariables);
@@ -330,11 +330,11 @@ TEST_F(InputModeTest, MouseSwitchAsksForThePointerOnlyOnAChange) {
     Devices().cursorShown = -1;
     ASSERT_EQ(InputMode(2, s.value), 0);
     EXPECT_EQ(Devices().cursorShown, s.cursorRequest) << s.value;
-    EXPECT_EQ(Engine().system.mouseEnabled, s.enabled) << s.value;
+    EXPECT_EQ(SystemValues().mouseEnabled, s.enabled) << s.value;
   }
   // Arguments not given leave their sources alone.
-  EXPECT_TRUE(Engine().system.keyboardEnabled);
-  EXPECT_FALSE(Engine().system.joystickEnabled);
+  EXPECT_TRUE(SystemValues().keyboardEnabled);
+  EXPECT_FALSE(SystemValues().joystickEnabled);
 }
 
 }  // namespace

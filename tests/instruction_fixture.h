@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "script/script_state.h"
 #include "tools/asm/expression_compiler.h"
 
@@ -45,7 +45,7 @@ class TestInstruction {
   }
   // Makes it the instruction the interpreter is running.
   void Install(uint8_t slot) const {
-    CurrentInstruction& in = Engine().script.instruction;
+    CurrentInstruction& in = Interpreter().instruction;
     in.slot = slot;
     in.argumentCount = static_cast<uint32_t>(descriptors.size());
     in.descriptors = descriptors.data();
@@ -56,8 +56,8 @@ class TestInstruction {
   int Run(int slot) const {
     Install(static_cast<uint8_t>(slot));
     Reports().LastNumber = 0;
-    Engine().core.QuitRequested = false;
-    return HandlerTable[slot]();
+    Runtime().QuitRequested = false;
+    return Interpreter().handlers[slot]();
   }
 
   std::vector<ArgumentDescriptor> descriptors;

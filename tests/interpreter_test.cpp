@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "format/label_file_format.h"
 #include "platform/files.h"
-#include "script/label_file_format.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "script/task.h"
 #include "script/variables.h"
 #include "tests/test_support.h"
@@ -59,8 +59,8 @@ class InterpreterTest : public ::testing::Test {
     if (mutate) mutate(out.files);
     for (const auto& [name, bytes] : out.files) game_.Write(name, std::string(bytes.begin(), bytes.end()));
     platform::ChangeFolder(game_.path());
-    Engine().core.GameFolderPath = game_.path();
-    Engine().script.Key = key;
+    Runtime().GameFolderPath = game_.path();
+    Interpreter().Key = key;
     testing::internal::CaptureStderr();
     int rc = StartScriptMachine();
     stderr_ = testing::internal::GetCapturedStderr();
@@ -69,7 +69,7 @@ class InterpreterTest : public ::testing::Test {
 
   // Runs frames as the frame tick does: walks until no rerun is asked.
   void Frames(int n) {
-    CoreState& c = Engine().core;
+    RuntimeState& c = Runtime();
     testing::internal::CaptureStderr();
     for (int k = 0; k < n && !c.QuitRequested; ++k) {
       ++c.FrameCount;
@@ -136,7 +136,7 @@ TEST_F(InterpreterTest, ControlFlowOfOneTask) {
     SetUp();
     ASSERT_EQ(Start({{"main.ovs", c.script}}), 0) << stderr_;
     Frames(5);
-    EXPECT_TRUE(Engine().core.QuitRequested);
+    EXPECT_TRUE(Runtime().QuitRequested);
     EXPECT_EQ(Reports().LastNumber, 0) << stderr_;
     for (size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(R(static_cast<int>(k)), c.expected[k]) << "r[" << k << "]";
   }
@@ -197,7 +197,7 @@ TEST_F(InterpreterTest, ASuspendedTickThreadWaitsWhereTheMainThreadMayPump) {
   // On the tick thread a suspended script waits as the pacing wait does, so
   // the main thread can take the activation that resumes it.
   ASSERT_EQ(Start({{"main.ovs", "label SYSTEM_START\nr[0] = 1\nr[0] = 2\nWait frames=1\n"}}), 0) << stderr_;
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   c.ThreadedTick = true;
   c.RunInBackground = false;
   c.Paused = true;
@@ -249,7 +249,7 @@ TEST_F(InterpreterTest, FatalErrorsOfTheInterpreter) {
     ASSERT_EQ(Start({{"main.ovs", c.script}}), 0) << stderr_;
     Frames(3);
     EXPECT_EQ(Reports().LastNumber, c.number) << stderr_;
-    EXPECT_TRUE(Engine().core.QuitRequested);
+    EXPECT_TRUE(Runtime().QuitRequested);
   }
   TearDown();
   SetUp();
@@ -290,7 +290,7 @@ TEST_F(InterpreterTest, ARerunTaskRunsInTheSameFrame) {
   EXPECT_EQ(R(0), 11);
   EXPECT_EQ(R(2), 2);  // PassCount: the second walk of the first frame
   EXPECT_EQ(R(3), 1);  // FrameCount
-  EXPECT_EQ(Engine().core.PassCount, 2u);
+  EXPECT_EQ(Runtime().PassCount, 2u);
 }
 
 // The first script file of a title, decoded, changed and written back.

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
-#include "script/command_table.h"
+#include "engine/engine_state.h"
+#include "format/command_table.h"
+#include "runtime/report.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "storage/codec_bindings.h"
 #include "tests/image_fixture.h"
 #include "tests/instruction_fixture.h"
@@ -93,14 +93,13 @@ class LayersTest : public ::testing::Test {
     game_ = std::make_unique<test::ScopedGameFolder>(dir_.path());
     Reports().showDialog = [](std::string_view) {};
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
-    EngineState& e = Engine();
-    BindPngCodec(&e.codecs);
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
+    BindPngCodec(&Storage().codecs);
     const uint8_t order[7] = {1, 2, 3, 4, 5, 6, 0};
-    std::memcpy(e.storage.ImageExtensionOrder, order, 7);
-    e.core.GameScreenWidth = 64;
-    e.core.GameScreenHeight = 48;
-    e.core.ErrorReportSwitches[kLayer] = 1;
+    std::memcpy(Storage().ImageExtensionOrder, order, 7);
+    Runtime().GameScreenWidth = 64;
+    Runtime().GameScreenHeight = 48;
+    Runtime().ErrorReportSwitches[kLayer] = 1;
     ASSERT_EQ(CreateLayerTree(), 0);
     testing::internal::CaptureStderr();
   }
@@ -118,7 +117,7 @@ class LayersTest : public ::testing::Test {
     return in.Run(slot);
   }
   static NameNode* Find(std::string_view path, NodeKind kind = NODE_LEAF) {
-    return FindNode(Engine().layers.tree, path, kind);
+    return FindNode(Layers().tree, path, kind);
   }
   static LayerRecord* Rec(std::string_view path, NodeKind kind = NODE_LEAF) { return RecordOf(Find(path, kind)); }
   static LayerRecord* W0() { return Rec("W0", NODE_SET); }
@@ -132,7 +131,7 @@ class LayersTest : public ::testing::Test {
 };
 
 TEST_F(LayersTest, StartUpTree) {
-  LayerTree& tree = Engine().layers.tree;
+  LayerTree& tree = Layers().tree;
   LayerRecord* root = RecordOf(&tree.root);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->width, 64);
@@ -147,7 +146,7 @@ TEST_F(LayersTest, StartUpTree) {
   EXPECT_EQ(r->wholeArea, 1);
   EXPECT_EQ(r->bufferWidth, 64);
   EXPECT_EQ(r->pixelBytes, 64u * 4 * 49 + 4);
-  EXPECT_EQ(Engine().system.layerPath, "W0");
+  EXPECT_EQ(SystemValues().layerPath, "W0");
   // A second start-up replaces the tree instead of adding to it.
   Layer("bg", 1);
   ASSERT_EQ(CreateLayerTree(), 0);
@@ -186,7 +185,7 @@ TEST_F(LayersTest, PathResolution) {
       {"W0", "s/a b/", false, 0, "", NODE_LEAF, 100242},
   };
   for (const Row& row : rows) {
-    Engine().system.layerPath = row.current;
+    SystemValues().layerPath = row.current;
     ResolvedPath r = ResolveLayerPath(row.name, row.hasNumber, row.number);
     EXPECT_EQ(r.error, row.error) << row.name;
     if (row.error) continue;
@@ -269,8 +268,8 @@ TEST_F(LayersTest, MarkingPassesUpThroughSetsAndFrameResetStartsAfresh) {
             (LayerRect{PRESENTED_EMPTY_LOW, PRESENTED_EMPTY_LOW, PRESENTED_EMPTY_HIGH, PRESENTED_EMPTY_HIGH}));
   MarkLayerDirty(Find("W0/s/p"));
   EXPECT_EQ(s->dirty, (LayerRect{5, 6, 8, 8}));
-  EXPECT_EQ(W0()->dirty, (LayerRect{15, 36, 18, 38}));             // moved by the set's position, clipped by W0
-  EXPECT_EQ(RecordOf(&Engine().layers.tree.root)->dirtyCount, 0);  // the root is never marked
+  EXPECT_EQ(W0()->dirty, (LayerRect{15, 36, 18, 38}));      // moved by the set's position, clipped by W0
+  EXPECT_EQ(RecordOf(&Layers().tree.root)->dirtyCount, 0);  // the root is never marked
   // A layer wholly outside its set marks nothing above it.
   ResetLayerFrame();
   ASSERT_EQ(Run(kLayer, {{0, Quoted("s/p")}, {4, "40"}}), 0);  // marks the old area, then the new
@@ -317,10 +316,10 @@ TEST_F(LayersTest, LoadsBmpAndPngIntoNewLayers) {
   // Both new areas reached the set, and something visible changed.
   EXPECT_EQ(W0()->dirty, (LayerRect{0, 0, 63, 47}));  // still whole from start-up
   ResetLayerFrame();
-  Engine().layers.frameChanged = false;
+  Layers().frameChanged = false;
   ASSERT_EQ(Run(kLayer, {{0, Quoted("bg.0")}, {46, Quoted("cg/ch")}}), 0);  // 3x2 -> 2x2 at x 7
   EXPECT_EQ(W0()->dirty, (LayerRect{7, 0, 9, 1}));
-  EXPECT_TRUE(Engine().layers.frameChanged);
+  EXPECT_TRUE(Layers().frameChanged);
 }
 
 TEST_F(LayersTest, FailedLoadLeavesTheLayerAsItWas) {
@@ -344,7 +343,7 @@ TEST_F(LayersTest, FailedLoadLeavesTheLayerAsItWas) {
   for (const Row& row : rows) {
     EXPECT_EQ(Run(kLayer, {{0, Quoted("a")}, {46, Quoted(row.file)}, {3, "10"}}), -1) << row.file;
     EXPECT_EQ(Reports().LastNumber, row.error) << row.file;
-    EXPECT_TRUE(Engine().core.QuitRequested) << row.file;
+    EXPECT_TRUE(Runtime().QuitRequested) << row.file;
     EXPECT_EQ(a->pixels.get(), before) << row.file;
     EXPECT_EQ(a->width, 2) << row.file;
     EXPECT_EQ(PixelAt(a, 1, 1), 0xFF000004u) << row.file;
@@ -387,7 +386,7 @@ TEST_F(LayersTest, CommandRefusals) {
     }
   }
   // With its check switch off a missing layer is passed over quietly.
-  Engine().core.ErrorReportSwitches[kLayer] = 0;
+  Runtime().ErrorReportSwitches[kLayer] = 0;
   EXPECT_EQ(Run(kLayer, {{0, Quoted("x")}, {3, "5"}}), 0);
   EXPECT_EQ(Reports().LastNumber, 0);
   EXPECT_EQ(Find("W0/x"), nullptr);
@@ -503,7 +502,7 @@ TEST_F(LayersTest, DeleteLayer) {
 }
 
 TEST_F(LayersTest, TheDrawTargetIsSetClearedAndForgottenWithItsNode) {
-  LayerTree& tree = Engine().layers.tree;
+  LayerTree& tree = Layers().tree;
   Layer("a", 1);
   Layer("b", 2);
   ASSERT_EQ(Run(kLayer, {{0, Quoted("a")}, {26, "1"}}), 0);
@@ -521,11 +520,11 @@ TEST_F(LayersTest, TheDrawTargetIsSetClearedAndForgottenWithItsNode) {
 TEST_F(LayersTest, DeletingTheShownSetLeavesTheWindowWithoutOne) {
   Layer("bg", 1);
   ASSERT_EQ(Run(kDelete, {{0, Quoted(":W0/")}}), 0);
-  EXPECT_EQ(Engine().layers.tree.displaySet[0], nullptr);
-  EXPECT_EQ(Engine().layers.tree.root.childCount, 0);
+  EXPECT_EQ(Layers().tree.displaySet[0], nullptr);
+  EXPECT_EQ(Layers().tree.root.childCount, 0);
   // The root itself can be named but never deleted.
   EXPECT_EQ(Run(kDelete, {{0, Quoted(":/")}}), 0);
-  EXPECT_NE(RecordOf(&Engine().layers.tree.root), nullptr);
+  EXPECT_NE(RecordOf(&Layers().tree.root), nullptr);
 }
 
 TEST_F(LayersTest, SetSizesAndFittedLoads) {
@@ -575,7 +574,7 @@ TEST_F(LayersTest, MaskLayer) {
   // A missing mask does nothing; one of another size stops the script.
   EXPECT_EQ(Run(kLayer, {{0, Quoted("a")}, {48, Quoted("none")}}), 0);
   EXPECT_EQ(Run(kLayer, {{0, Quoted("a")}, {48, Quoted("w")}}), -1);
-  EXPECT_TRUE(Engine().core.QuitRequested);
+  EXPECT_TRUE(Runtime().QuitRequested);
   EXPECT_EQ(PixelAt(a, 0, 0), 0x40FFFFFFu);
 }
 

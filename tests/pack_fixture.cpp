@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/byte_reader.h"
-#include "core/engine_state.h"
-#include "core/hash.h"
+#include "base/byte_reader.h"
+#include "base/hash.h"
+#include "engine/engine_state.h"
 #include "platform/files.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "storage/codec_bindings.h"
 #include "storage/data_sources.h"
 
@@ -161,8 +161,8 @@ ScopedGameFolder::ScopedGameFolder(const std::string& folder) {
   if (getcwd(cwd, sizeof cwd)) previous_ = cwd;
   ResetEngineState();
   ResetReports();
-  BindZlibCodec(&Engine().codecs);
-  Engine().core.GameFolderPath = folder;
+  BindZlibCodec(&Storage().codecs);
+  Runtime().GameFolderPath = folder;
   platform::ForgetListings();
   if (!platform::ChangeFolder(folder)) std::abort();
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/pack_format.h"
+#include "format/pack_format.h"
 
 namespace orv::test {
 

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/hash.h"
-#include "core/sjis.h"
+#include "base/hash.h"
+#include "base/sjis.h"
+#include "format/file_kind.h"
+#include "format/pack_format.h"
 #include "platform/text.h"
 #include "storage/appended_data.h"
-#include "storage/file_kind.h"
-#include "storage/pack_format.h"
 #include "tests/test_support.h"
 #include "tools/pack/pack_reader.h"
 #include "tools/pack/pack_writer.h"

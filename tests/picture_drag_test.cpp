@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "graphics/layers.h"
 #include "platform/events.h"
 #include "platform/window.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "tests/window_fixture.h"
 #include "window/input.h"
 #include "window/window_proc.h"
@@ -103,8 +103,8 @@ TEST_F(PictureDragTest, LeftClickOnTheDragLayerMovesTheWindow) {
     WindowRecord& w = Windows().records[0];
     w.pictureDrag = row.on;
     w.dragLayerPath = row.layer;
-    Engine().core.DisplayWidth = kGameWidth * row.scale;
-    Engine().core.DisplayHeight = kGameHeight * row.scale;
+    Windows().DisplayWidth = kGameWidth * row.scale;
+    Windows().DisplayHeight = kGameHeight * row.scale;
     const uint64_t before = platform::HeadlessWindow(0).dragsBegun;
 
     DispatchWindowMessage(platform::Message{0, platform::WM_LBUTTONDOWN, 0, platform::PackPoint(row.x, row.y)});

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "graphics/compose.h"
 #include "platform/events.h"
 #include "platform/window.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "tests/window_fixture.h"
 #include "window/scalers.h"
 #include "window/window_proc.h"
@@ -33,7 +33,7 @@ class PresentTest : public test::HeadlessWindowTest {
     HeadlessWindowTest::SetUp();
     test::OpenHeadlessMainWindow(kW, kH);
     if (HasFatalFailure()) return;
-    set_ = RecordOf(Engine().layers.tree.displaySet[0]);
+    set_ = RecordOf(Layers().tree.displaySet[0]);
     ASSERT_NE(set_, nullptr);
   }
 
@@ -88,14 +88,14 @@ TEST_F(PresentTest, WindowAtGameSizeCopiesOnlyTheComposedArea) {
 TEST_F(PresentTest, LargerClientShowsTheScaledPicture) {
   for (const bool bilinear : {true, false}) {
     SCOPED_TRACE(bilinear);
-    Engine().config.user.BilinearFamily = bilinear ? 1 : 0;
+    Persistence().user.BilinearFamily = bilinear ? 1 : 0;
     Paint(3);
     // The user drags the frame to 1.5 times the game.
     platform::kHeadlessWindows.setClientSize(0, 12, 9);
     DispatchWindowMessage({0, platform::WM_SIZE, platform::SIZE_RESTORED, platform::PackPoint(12, 9)});
     ASSERT_EQ(HeadlessWindow(0).width, 12);
-    ASSERT_EQ(Engine().core.DisplayWidth, 12);
-    ASSERT_EQ(Engine().core.DisplayHeight, 9);
+    ASSERT_EQ(Windows().DisplayWidth, 12);
+    ASSERT_EQ(Windows().DisplayHeight, 9);
     MarkPresented(0, 0, kW - 1, kH - 1);
     PresentFrame(0);
     std::vector<uint32_t> expected(12 * 9);
@@ -106,7 +106,7 @@ TEST_F(PresentTest, LargerClientShowsTheScaledPicture) {
       ASSERT_EQ(ScaleNearest(expected.data(), SetPixels(), 0, 0, kW - 1, kH - 1, kW, kH, 12, 9), 0);
     }
     EXPECT_EQ(Image(), expected);
-    EXPECT_EQ(Engine().core.PictureOffsetX, 0);
+    EXPECT_EQ(Windows().PictureOffsetX, 0);
     platform::kHeadlessWindows.setClientSize(0, kW, kH);
     DispatchWindowMessage({0, platform::WM_SIZE, platform::SIZE_RESTORED, platform::PackPoint(kW, kH)});
   }
@@ -121,17 +121,17 @@ TEST_F(PresentTest, FullScreenCentresThePicture) {
   const Row rows[] = {{SCALE_FIT, 1440, 1080}, {SCALE_UNSCALED, kW, kH}};
   for (const Row& r : rows) {
     SCOPED_TRACE(int(r.variant));
-    Engine().config.user.ScaleVariant = r.variant;
-    Engine().config.user.FullScreenKeepsResolution = 0;
+    Persistence().user.ScaleVariant = r.variant;
+    Persistence().user.FullScreenKeepsResolution = 0;
     Paint(4);
     ASSERT_EQ(SetScreenMode(1), 0);
-    ASSERT_EQ(Engine().core.DisplayWidth, r.displayWidth);
-    ASSERT_EQ(Engine().core.DisplayHeight, r.displayHeight);
+    ASSERT_EQ(Windows().DisplayWidth, r.displayWidth);
+    ASSERT_EQ(Windows().DisplayHeight, r.displayHeight);
     MarkPresented(0, 0, kW - 1, kH - 1);
     PresentFrame(0);
     const int32_t ox = (1920 - r.displayWidth) / 2, oy = (1080 - r.displayHeight) / 2;
-    EXPECT_EQ(Engine().core.PictureOffsetX, ox);
-    EXPECT_EQ(Engine().core.PictureOffsetY, oy);
+    EXPECT_EQ(Windows().PictureOffsetX, ox);
+    EXPECT_EQ(Windows().PictureOffsetY, oy);
     std::vector<uint32_t> picture(size_t(r.displayWidth) * r.displayHeight);
     if (r.variant == SCALE_UNSCALED) {
       picture.assign(SetPixels(), SetPixels() + kW * kH);
@@ -148,7 +148,7 @@ TEST_F(PresentTest, FullScreenCentresThePicture) {
     EXPECT_TRUE(same);
     EXPECT_EQ(image[0], 0u);  // the margin stays black
     ASSERT_EQ(SetScreenMode(0), 0);
-    EXPECT_EQ(Engine().core.DisplayWidth, kW);
+    EXPECT_EQ(Windows().DisplayWidth, kW);
   }
 }
 
@@ -166,23 +166,23 @@ TEST_F(PresentTest, UnchangedFrameUploadsNothing) {
   }
   EXPECT_EQ(Uploads(), afterFirst);
   // Nothing while the engine closes, even with a changed area.
-  Engine().core.QuitRequested = true;
+  Runtime().QuitRequested = true;
   MarkPresented(0, 0, 1, 1);
   PresentFrame(0);
   EXPECT_EQ(Uploads(), afterFirst);
 }
 
 TEST_F(PresentTest, TickThreadHandsThePictureToTheMainThread) {
-  Engine().core.ThreadedTick = true;
+  Runtime().ThreadedTick = true;
   Paint(5);
   MarkPresented(1, 1, 2, 2);
   // A window that waits for the first frame to be shown.
-  Engine().config.ShowOnFirstFrame = 1;
+  Persistence().ShowOnFirstFrame = 1;
   platform::kHeadlessWindows.show(0, false);
   const uint64_t before = Uploads();
   std::thread tick([] {
     PresentFrame(0);
-    Engine().core.hooks.showOnFirstFrame();
+    Runtime().hooks.showOnFirstFrame();
   });
   tick.join();
   EXPECT_EQ(Uploads(), before);  // the tick thread never draws

@@ -1,6 +1,6 @@
 // The row primitives: every processor set against the portable reference on
 // random rows, the contracts by hand-computed values, and the level choice.
-#include "core/primitives.h"
+#include "graphics/primitives.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cpu_features.h"
+#include "base/cpu_features.h"
 #include "tests/test_support.h"
 
 namespace orv {

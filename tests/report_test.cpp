@@ -1,10 +1,10 @@
 // Numbered reports: message texts, composition, the close decision and the
 // standard-error line.
-#include "script/report.h"
+#include "runtime/report.h"
 
 #include <gtest/gtest.h>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "platform/text.h"
 
 namespace orv {
@@ -130,7 +130,7 @@ TEST_F(ReportTest, FatalAndWarningAndTheFirstDialog) {
   static int dialogs = 0;
   dialogs = 0;
   Reports().showDialog = [](std::string_view) { ++dialogs; };
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   Capture(100010, false, {});
   EXPECT_FALSE(c.QuitRequested);
   EXPECT_FALSE(c.FatalReported);

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "core/workers.h"
+#include "runtime/workers.h"
 #include "window/fit_display.h"
 
 namespace orv {

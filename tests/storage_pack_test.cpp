@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_reader.h"
-#include "core/engine_state.h"
-#include "core/hash.h"
-#include "script/report.h"
+#include "base/byte_reader.h"
+#include "base/hash.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "storage/data_sources.h"
 #include "storage/pack_archive.h"
 #include "tests/pack_fixture.h"
@@ -123,7 +123,7 @@ TEST_F(PackTest, SameNameInTwoBaseArchivesStopsMountNamingTheFile) {
     EXPECT_EQ(MountPackArchives(), -1);
     EXPECT_EQ(Reports().LastNumber, 104150);
     EXPECT_NE(Reports().LastText.find("[ovbin\\ovc.obn]"), std::string::npos) << Reports().LastText;
-    EXPECT_TRUE(Engine().core.FatalReported);
+    EXPECT_TRUE(Runtime().FatalReported);
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(PackTest, OnlyThePacFolderDirectlyBelowIsSearchedInAnyCase) {
   FileLocator loc;
   EXPECT_EQ(LocateFile(loc, "nested.bin", false), 0);
   EXPECT_EQ(LocateFile(loc, "other.bin", false), 0);
-  EXPECT_EQ(Engine().storage.archives.size(), 2u);
+  EXPECT_EQ(Storage().archives.size(), 2u);
 }
 
 TEST_F(PackTest, OpfFilesThatAreNotArchivesAreIgnoredSilently) {
@@ -150,8 +150,8 @@ TEST_F(PackTest, OpfFilesThatAreNotArchivesAreIgnoredSilently) {
   Put("data.opf", {Stored("a.bin", "a")});
   ASSERT_EQ(MountPackArchives(), 0);
   EXPECT_EQ(Reports().LastNumber, 0);
-  EXPECT_FALSE(Engine().core.FatalReported);
-  EXPECT_EQ(Engine().storage.archives.size(), 1u);
+  EXPECT_FALSE(Runtime().FatalReported);
+  EXPECT_EQ(Storage().archives.size(), 1u);
   EXPECT_EQ(Load("a.bin"), "a");
 }
 
@@ -182,7 +182,7 @@ TEST_F(PackTest, HundredArchivesMountAndTheHundredFirstIsRefused) {
     Put(name, {Stored(entry, name)});
   }
   ASSERT_EQ(MountPackArchives(), 0);
-  EXPECT_EQ(Engine().storage.archives.size(), 100u);
+  EXPECT_EQ(Storage().archives.size(), 100u);
   EXPECT_EQ(Load("f000.bin"), "a000.opf");
   EXPECT_EQ(Load("f099.bin"), "a099.opf");
 
@@ -220,7 +220,7 @@ TEST_F(PackTest, RefusedUpdateArchivesAreLeftOutWithAWarning) {
                       test::BuildPackImage({Stored("ovbin\\ovc.obn", "update")}, row.updateVersion).bytes);
     ASSERT_EQ(MountPackArchives(), 0);
     EXPECT_EQ(Reports().LastNumber, row.report);
-    EXPECT_FALSE(Engine().core.FatalReported);
+    EXPECT_FALSE(Runtime().FatalReported);
     EXPECT_EQ(Load("ovbin\\ovc.obn"), "base");
   }
 }
@@ -248,7 +248,7 @@ TEST_F(PackTest, ConfigurationEntrySetsReleaseLayout) {
     test::ScopedGameFolder game(folder.path());
     test::WriteFileAt(folder.path(), "data.opf", test::BuildPackImage({Stored(row.name, "cfg")}).bytes);
     ASSERT_EQ(MountPackArchives(), 0);
-    EXPECT_EQ(Engine().core.ReleaseLayout, row.release);
+    EXPECT_EQ(Runtime().ReleaseLayout, row.release);
   }
 }
 
@@ -551,8 +551,8 @@ TEST(FuzzSeeds, ReadCleanlyAndAreWrittenOnRequest) {
     test::ScopedGameFolder game(folder.path());
     test::WriteFileAt(folder.path(), "data.opf", bytes);
     ASSERT_EQ(MountPackArchives(), 0);
-    for (const PackIndexEntry& e : Engine().storage.index) {
-      std::string entry(Engine().storage.indexNames, e.nameOffset, e.nameLength);
+    for (const PackIndexEntry& e : Storage().index) {
+      std::string entry(Storage().indexNames, e.nameOffset, e.nameLength);
       EXPECT_EQ(ReadEntry(entry).result, 0) << entry;
     }
     EXPECT_EQ(Reports().LastNumber, 0);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/engine_state.h"
-#include "script/report.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "storage/data_sources.h"
 #include "storage/pack_archive.h"
 #include "storage/resolve.h"
@@ -67,7 +67,7 @@ class ResolveTest : public ::testing::Test {
     return {r, out, loc.state, loc.kind, name};
   }
   static void SetImageOrder(std::initializer_list<uint8_t> codes) {
-    uint8_t* order = Engine().storage.ImageExtensionOrder;
+    uint8_t* order = Storage().ImageExtensionOrder;
     std::fill(order, order + 7, 0);
     std::copy(codes.begin(), codes.end(), order);
   }
@@ -95,7 +95,7 @@ TEST_F(ResolveTest, ExtensionOrderComesBeforeSourceOrder) {
       SCOPED_TRACE(testing::Message() << "order starting " << int{*row.order.begin()} << ", loose first "
                                       << int{looseFirst});
       SetImageOrder(row.order);
-      Engine().storage.LooseFirstDev = looseFirst;
+      Storage().LooseFirstDev = looseFirst;
       Resolved r = Resolve("ev\\x", RESOLVE_IMAGE);
       EXPECT_EQ(r.result, row.expected ? 0 : 1);
       if (row.expected) {
@@ -108,8 +108,8 @@ TEST_F(ResolveTest, ExtensionOrderComesBeforeSourceOrder) {
 
 TEST_F(ResolveTest, WhichEndingsCountAsAnExtension) {
   SetImageOrder({1, 2});
-  Engine().storage.SoundExtensionOrder[0] = 1;  // ".ogg"
-  Engine().storage.SoundExtensionOrder[1] = 2;  // ".wav"
+  Storage().SoundExtensionOrder[0] = 1;  // ".ogg"
+  Storage().SoundExtensionOrder[1] = 2;  // ".wav"
   for (const char* f : {"y.psd", "y.psd.png", "z.ocg", "z.ocg.bmp", "w.png", "w.png.ogg", "v.webp", "s.wav"})
     test::WriteFileAt(dir_.path(), f, f);
   struct Row {

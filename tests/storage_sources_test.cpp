@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_reader.h"
-#include "core/engine_state.h"
+#include "base/byte_reader.h"
+#include "engine/engine_state.h"
 #include "platform/file.h"
 #include "platform/files.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "storage/appended_data.h"
 #include "storage/data_sources.h"
 #include "storage/pack_archive.h"
@@ -66,7 +66,7 @@ TEST_F(SourcesTest, SourceOrderUnderEveryFlagCombination) {
   Loose("loose-only.bin", "loose only");
   Handover({{"all.bin", "all: handover"}, {"three.bin", "three: handover"}});
   ASSERT_EQ(MountPackArchives(), 0);
-  Engine().storage.preload[2].push_back(PreloadEntry{"all.bin", {'a', 'l', 'l', ':', ' ', 'p', 'r', 'e'}, 0});
+  Storage().preload[2].push_back(PreloadEntry{"all.bin", {'a', 'l', 'l', ':', ' ', 'p', 'r', 'e'}, 0});
 
   struct Row {
     bool appended, release;
@@ -97,10 +97,10 @@ TEST_F(SourcesTest, SourceOrderUnderEveryFlagCombination) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "appended " << row.appended << ", release " << row.release << ", dev "
                                     << int{row.looseFirstDev} << ", rel " << int{row.looseFirstRelease});
-    Engine().core.AppendedData = row.appended;
-    Engine().core.ReleaseLayout = row.release;
-    Engine().storage.LooseFirstDev = row.looseFirstDev;
-    Engine().storage.LooseFirstRelease = row.looseFirstRelease;
+    Runtime().AppendedData = row.appended;
+    Runtime().ReleaseLayout = row.release;
+    Storage().LooseFirstDev = row.looseFirstDev;
+    Storage().LooseFirstRelease = row.looseFirstRelease;
 
     uint8_t order[4];
     CurrentSourceOrder(order);
@@ -124,7 +124,7 @@ TEST_F(SourcesTest, AFolderIsNotALooseFile) {
   std::filesystem::create_directories(dir_.path() + "cg/Folder.png");
   test::WriteFileAt(dir_.path(), "data.opf", test::BuildPackImage({Stored("dir.bin", "packed")}).bytes);
   ASSERT_EQ(MountPackArchives(), 0);
-  Engine().storage.LooseFirstDev = 1;  // loose files first: the folder must not stop the search
+  Storage().LooseFirstDev = 1;  // loose files first: the folder must not stop the search
   FileLocator loc;
   EXPECT_EQ(LocateFile(loc, "dir.bin", false), LOCATED_PACK);
   EXPECT_EQ(LocateFile(loc, "cg\\folder.png", false), 0);
@@ -137,12 +137,12 @@ TEST_F(SourcesTest, AFolderIsNotALooseFile) {
 // The names of preload table t, oldest first.
 std::vector<std::string> TableNames(int t) {
   std::vector<std::string> names;
-  for (const auto& e : Engine().storage.preload[t]) names.push_back(e.name);
+  for (const auto& e : Storage().preload[t]) names.push_back(e.name);
   return names;
 }
 
 TEST_F(SourcesTest, FullPreloadTableDropsItsOldestEntry) {
-  Engine().storage.ImageExtensionOrder[0] = 1;  // ".png"
+  Storage().ImageExtensionOrder[0] = 1;  // ".png"
   char name[16];
   for (int i = 0; i <= 512; ++i) {
     snprintf(name, sizeof name, "p%03d.png", i);
@@ -152,16 +152,16 @@ TEST_F(SourcesTest, FullPreloadTableDropsItsOldestEntry) {
     snprintf(name, sizeof name, "P%03d", i);
     ASSERT_EQ(AddToPreload(1, name, 0), 0);
   }
-  ASSERT_EQ(Engine().storage.preload[1].size(), 512u);
+  ASSERT_EQ(Storage().preload[1].size(), 512u);
   EXPECT_EQ(TableNames(1).front(), "p000.png");
 
   ASSERT_EQ(AddToPreload(1, "p512", 0), 0);
-  const auto& table = Engine().storage.preload[1];
+  const auto& table = Storage().preload[1];
   ASSERT_EQ(table.size(), 512u);
   EXPECT_EQ(table.front().name, "p001.png");
   EXPECT_EQ(table.back().name, "p512.png");
   EXPECT_EQ(table.back().kind, 2);  // png, from the loose file's extension
-  for (int t : {0, 2, 3}) EXPECT_TRUE(Engine().storage.preload[t].empty());
+  for (int t : {0, 2, 3}) EXPECT_TRUE(Storage().preload[t].empty());
 
   FileLocator loc;
   EXPECT_EQ(LocateFile(loc, "p000.png", false), LOCATED_LOOSE);  // dropped
@@ -172,7 +172,7 @@ TEST_F(SourcesTest, FullPreloadTableDropsItsOldestEntry) {
 }
 
 TEST_F(SourcesTest, ReAddingACachedNameMovesItWithoutReadingAgain) {
-  Engine().storage.ImageExtensionOrder[0] = 1;
+  Storage().ImageExtensionOrder[0] = 1;
   for (const char* n : {"a", "b", "c"}) Loose(std::string(n) + ".png", std::string("bytes of ") + n);
   for (const char* n : {"a", "b", "c"}) ASSERT_EQ(AddToPreload(0, n, 0), 0);
   // Gone from disk: only the cached copy can answer now.
@@ -190,12 +190,12 @@ TEST_F(SourcesTest, ReAddingACachedNameMovesItWithoutReadingAgain) {
 
   // A name found nowhere adds nothing.
   EXPECT_EQ(AddToPreload(0, "missing", 0), 0);
-  EXPECT_EQ(Engine().storage.preload[0].size(), 3u);
+  EXPECT_EQ(Storage().preload[0].size(), 3u);
   EXPECT_EQ(Reports().LastNumber, 0);
 }
 
 TEST_F(SourcesTest, ReAddingInAFullTableEvictsNothing) {
-  Engine().storage.ImageExtensionOrder[0] = 1;
+  Storage().ImageExtensionOrder[0] = 1;
   char name[16];
   for (int i = 0; i < 512; ++i) {
     snprintf(name, sizeof name, "q%03d.png", i);
@@ -203,7 +203,7 @@ TEST_F(SourcesTest, ReAddingInAFullTableEvictsNothing) {
     ASSERT_EQ(AddToPreload(2, name, 0), 0);
   }
   ASSERT_EQ(AddToPreload(2, "q000", 0), 0);
-  const auto& table = Engine().storage.preload[2];
+  const auto& table = Storage().preload[2];
   ASSERT_EQ(table.size(), 512u);
   EXPECT_EQ(table.front().name, "q001.png");
   EXPECT_EQ(table.back().name, "q000.png");
@@ -265,7 +265,7 @@ TEST_F(SourcesTest, DamagedHandoverBlocksAreRefused) {
     SCOPED_TRACE(row.label);
     Handover({{"old.txt", "an earlier list"}});
     EXPECT_EQ(BuildHandoverList(std::vector<uint8_t>(row.block.begin(), row.block.end()), row.count), row.result);
-    EXPECT_EQ(Engine().storage.handover.size(), row.records);
+    EXPECT_EQ(Storage().handover.size(), row.records);
     FileLocator loc;
     EXPECT_EQ(LocateFile(loc, "old.txt", false), 0) << "a new list replaces the old one, even when refused";
     if (row.records > 0) {
@@ -328,14 +328,14 @@ TEST_F(SourcesTest, ArchiveAppendedToTheProgram) {
       }
     }
 
-    Engine().core.ModulePath = program;
+    Runtime().ModulePath = program;
     EXPECT_EQ(DetectProgramAppendedData(program), row.found ? 1 : 0);
-    EXPECT_EQ(Engine().core.AppendedData, row.found);
-    EXPECT_EQ(Engine().core.ReleaseLayout, row.found);
-    Engine().storage.LooseFirstDev = Engine().storage.LooseFirstRelease = 1;
+    EXPECT_EQ(Runtime().AppendedData, row.found);
+    EXPECT_EQ(Runtime().ReleaseLayout, row.found);
+    Storage().LooseFirstDev = Storage().LooseFirstRelease = 1;
     ASSERT_EQ(MountPackArchives(), 0);
     if (row.found) {
-      EXPECT_EQ(Engine().storage.archives.size(), 1u);
+      EXPECT_EQ(Storage().archives.size(), 1u);
       EXPECT_EQ(Load("ovbin\\ovc.obn"), "appended");
       EXPECT_EQ(Load("beside.bin"), "<failed -1>");
     } else {

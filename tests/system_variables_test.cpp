@@ -5,7 +5,7 @@
 // undefined numbers, error 107010 of the dropped-file names, and the writes
 // through the assignment command: which numbers accept one, the operator
 // combination, the sign rule of frame counters and the text operators.
-#include "script/system_variables.h"
+#include "engine/system_variables.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
-#include "core/name_tree.h"
+#include "base/name_tree.h"
+#include "engine/engine_state.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "runtime/report.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "script/task.h"
 #include "tests/instruction_fixture.h"
 #include "tests/test_support.h"
@@ -89,7 +89,7 @@ class SystemVariablesTest : public ::testing::Test {
     ResetVariableTable(1010);
     InstallSystemVariables();
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     int64_t four[] = {4};
     ASSERT_EQ(DefineInteger(kUserInt, 1, four, 0), 0);
     ASSERT_EQ(DefineReal(kUserReal, 1, four, 0.0), 0);
@@ -109,12 +109,12 @@ class SystemVariablesTest : public ::testing::Test {
   // Every input slot s holds frame counter 1000 + s and press count 2000 + s;
   // KeyMap entry i names slot 200 - i.
   static void FillInput() {
-    InputKeyTable& in = Engine().system.input;
+    InputKeyTable& in = SystemValues().input;
     for (int s = 0; s < kInputSlots; ++s) {
       in.frames[s] = 1000 + s;
       in.presses[s] = 2000 + static_cast<uint64_t>(s);
     }
-    for (int i = 0; i < 256; ++i) Engine().script.commands.KeyMap[i] = static_cast<uint8_t>(200 - i);
+    for (int i = 0; i < 256; ++i) Interpreter().commands.KeyMap[i] = static_cast<uint8_t>(200 - i);
   }
 };
 
@@ -122,13 +122,13 @@ class SystemVariablesTest : public ::testing::Test {
 
 TEST_F(SystemVariablesTest, IntegerReadsFromTheEngineState) {
   FillInput();
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   c.StartTime = {2024, 3, 0, 17, 9, 30, 15, 250};  // Sunday 2024-03-17 09:30:15.250
   c.TimerBases[0] = kVirtualNow - 500;
   c.TimerBases[1] = kVirtualNow;
   c.TimerBases[2] = 1000;
   c.TimerBases[3] = kVirtualNow + 10;  // ahead of the clock: wraps in 32 bits
-  SystemState& s = Engine().system;
+  SystemState& s = SystemValues();
   s.timerRunning[2] = false;
   s.timerFrozen[2] = 4000;
   c.OsVersionCode = 80;
@@ -140,9 +140,9 @@ TEST_F(SystemVariablesTest, IntegerReadsFromTheEngineState) {
   c.DesktopBits = 32;
   c.DesktopWidth = 1920;
   c.DesktopHeight = 1080;
-  Engine().config.SoundMode = 2;
-  Engine().config.user.GpuEnabled = true;
-  Engine().config.user.SystemVariable121 = 1;
+  Persistence().SoundMode = 2;
+  Persistence().user.GpuEnabled = true;
+  Persistence().user.SystemVariable121 = 1;
   Machine().compiledWord = 0x1234;
   s.SaveFolderMode = 3;
   s.maximiseRequest = 1;
@@ -285,7 +285,7 @@ TEST_F(SystemVariablesTest, IntegerReadsFromTheEngineState) {
       {1000, 0, 0},
       {65535, 0, 0},
   };
-  const SystemVariableReaders& r = Engine().vars.systemReaders;
+  const SystemVariableReaders& r = Variables().systemReaders;
   for (const Row& row : rows) {
     EXPECT_EQ(r.readInteger(r.context, row.number, row.element), row.value) << row.number << "[" << row.element << "]";
   }
@@ -300,7 +300,7 @@ TEST_F(SystemVariablesTest, ArgumentCountAndSoundSwitch) {
     int64_t count;
   } rows[] = {{{}, 0}, {{"prog"}, 0}, {{"prog", ""}, 1}, {{"prog", "a", "b", "c", "d", "e", "f", "g", "h"}, 8}};
   for (const Row& row : rows) {
-    Engine().core.options.arguments = row.arguments;
+    Runtime().options.arguments = row.arguments;
     EXPECT_EQ(ReadSystemInteger(13, 0), row.count) << row.arguments.size();
   }
   EXPECT_EQ(ReadSystemInteger(4, 0), 0);  // SoundMode 0
@@ -484,19 +484,19 @@ TEST_F(CallFrameTest, TaskTreeNamesAndCounts) {
 // ---- reals and texts --------------------------------------------------------
 
 TEST_F(SystemVariablesTest, RealAndTextReads) {
-  const SystemVariableReaders& r = Engine().vars.systemReaders;
+  const SystemVariableReaders& r = Variables().systemReaders;
   EXPECT_EQ(r.readReal(r.context, 10, 0), 3.141592653589793);
   EXPECT_EQ(r.readReal(r.context, 10, 0), M_PI);
   for (uint16_t n : {0, 1, 9, 11, 548, 700, 999}) EXPECT_EQ(ReadSystemReal(n, 0), 0.0) << n;
 
-  CoreState& c = Engine().core;
+  RuntimeState& c = Runtime();
   c.CommandArguments[0] = "game.exe";
   c.CommandArguments[8] = "last";
   c.GameFolder = "c:\\game\\";
   c.WorkFolder = "c:\\game\\work\\";
   c.AppDataFolder = "/home/u/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/";  // "データ"
   c.DocumentsFolder = "/home/u/Documents/";
-  SystemState& s = Engine().system;
+  SystemState& s = SystemValues();
   s.saveFolder = "c:\\game\\save\\";
   s.textBuffer = std::string(5000, 'x');  // longer than a script text
   s.codeBuffer = "1122E";
@@ -560,12 +560,12 @@ TEST_F(SystemVariablesTest, DroppedFileNamesBeyondTheCountAre107010) {
   };
   for (const Row& row : rows) {
     Reports().LastNumber = 0;
-    Engine().core.QuitRequested = false;
-    Engine().system.droppedFileCount = row.count;
-    Engine().system.droppedFiles = row.names;
+    Runtime().QuitRequested = false;
+    SystemValues().droppedFileCount = row.count;
+    SystemValues().droppedFiles = row.names;
     EXPECT_EQ(Text(14, row.element), row.value) << row.count << " " << row.element;
     EXPECT_EQ(Reports().LastNumber, row.error) << row.count << " " << row.element;
-    EXPECT_EQ(Engine().core.QuitRequested.load(), row.error != 0);  // fatal
+    EXPECT_EQ(Runtime().QuitRequested.load(), row.error != 0);  // fatal
   }
 }
 
@@ -608,7 +608,7 @@ TEST_F(SystemVariablesTest, OnlyTheListedNumbersAreWritable) {
 
 TEST_F(SystemVariablesTest, FrameCountersKeepOnlyAValueOfTheKeysSign) {
   FillInput();
-  InputKeyTable& in = Engine().system.input;
+  InputKeyTable& in = SystemValues().input;
   const int key = 200;  // KeyMap[0]
   struct Row {
     const char* target;
@@ -644,8 +644,8 @@ TEST_F(SystemVariablesTest, FrameCountersKeepOnlyAValueOfTheKeysSign) {
 
 TEST_F(SystemVariablesTest, PressCountsAndSettingsAreReplaced) {
   FillInput();
-  InputKeyTable& in = Engine().system.input;
-  SystemState& s = Engine().system;
+  InputKeyTable& in = SystemValues().input;
+  SystemState& s = SystemValues();
   EXPECT_EQ(Assign("s281", 0, "7"), 0);
   EXPECT_EQ(in.presses[200], 7u);
   EXPECT_EQ(Assign("s281", 1, "-10"), 0);
@@ -718,13 +718,13 @@ TEST_F(SystemVariablesTest, OperatorsMatchUserIntegers) {
     ASSERT_EQ(Assign("s145", 0, row.start), 0);
     ASSERT_EQ(Assign("i[0]", row.op, row.operand), 0);
     ASSERT_EQ(Assign("s145", row.op, row.operand), 0);
-    EXPECT_EQ(Engine().system.lastKey, FindVariable(kUserInt)->integers[0])
+    EXPECT_EQ(SystemValues().lastKey, FindVariable(kUserInt)->integers[0])
         << row.start << " op " << int(row.op) << " " << row.operand;
   }
 }
 
 TEST_F(SystemVariablesTest, TextWritesSetAndAppend) {
-  SystemState& s = Engine().system;
+  SystemState& s = SystemValues();
   EXPECT_EQ(Assign("s122", 0, "\"abc\"", 3), 0);
   EXPECT_EQ(Assign("s122", 1, "\"def\"", 3), 0);
   EXPECT_EQ(Text(122, 0), "abcdef");

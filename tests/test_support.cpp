@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/command_table.h"
-#include "script/report.h"
+#include "format/command_table.h"
+#include "runtime/report.h"
 #include "tools/asm/title_assembler.h"
 
 namespace orv::test {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "format/command_table.h"
+#include "runtime/report.h"
 #include "script/arguments.h"
-#include "script/command_table.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "script/variables.h"
 #include "tests/instruction_fixture.h"
 #include "tests/pack_fixture.h"
@@ -54,7 +54,7 @@ class VariableCommandsTest : public ::testing::Test {
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }
   void TearDown() override {
@@ -113,7 +113,7 @@ TEST_F(VariableCommandsTest, ReadTextFileFailures) {
   EXPECT_EQ(missing.Run(98), -1);
   EXPECT_EQ(Reports().LastNumber, 104060);
   EXPECT_NE(Reports().LastText.find("none.txt"), std::string::npos);
-  EXPECT_TRUE(Engine().core.QuitRequested);
+  EXPECT_TRUE(Runtime().QuitRequested);
   EXPECT_EQ(Text(kT, 0), "x");
 
   // Lines are texts: an integer array cannot take them.
@@ -224,7 +224,7 @@ TEST_F(VariableCommandsTest, VariableInfoErrors) {
     in.Arg(0, r.source).Arg(1, r.result).Arg(r.selector, "1");
     EXPECT_EQ(in.Run(103), -1) << r.source << " " << int{r.selector};
     EXPECT_EQ(Reports().LastNumber, r.error) << r.source << " " << int{r.selector};
-    EXPECT_TRUE(Engine().core.QuitRequested);
+    EXPECT_TRUE(Runtime().QuitRequested);
     if (r.error == 101450) {
       EXPECT_NE(Reports().LastText.find("[VariableInfo] [char_width]"), std::string::npos) << Reports().LastText;
     }

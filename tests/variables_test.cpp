@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
+#include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
-#include "script/report.h"
 #include "tests/instruction_fixture.h"
 #include "tests/pack_fixture.h"
 #include "tests/test_support.h"
@@ -70,7 +70,7 @@ class VariablesTest : public ::testing::Test {
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
     const char* reason = nullptr;
-    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Engine().script.commands, &reason), 0) << reason;
+    ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     int64_t ten[] = {10};
     ASSERT_EQ(DefineInteger(kI, 1, ten, 0), 0);
     ASSERT_EQ(DefineReal(kR, 1, ten, 0.0), 0);
@@ -365,7 +365,7 @@ VariableFile Fixture() {
 }
 
 TEST_F(VariablesTest, DefinitionsPerKeyAndReset) {
-  Engine().vars.definitions = Fixture();
+  Variables().definitions = Fixture();
   ASSERT_EQ(ApplyDefinitions(-1), 0);
   EXPECT_EQ(FindVariable(kI)->count, 3);
   EXPECT_EQ(FindVariable(kI)->integers[2], -4);
@@ -390,8 +390,8 @@ TEST_F(VariablesTest, DefinitionsPerKeyAndReset) {
   EXPECT_EQ(FindVariable(kR)->reals[0], 99);  // scope 3 is not reset
 
   // A number beyond the table ends the walk with 900070.
-  Engine().vars.definitions.definitions.insert(Engine().vars.definitions.definitions.begin(),
-                                               Def(SCOPE_GLOBAL, 1, 0, 1011, VARIABLE_INTEGER, {1}));
+  Variables().definitions.definitions.insert(Variables().definitions.definitions.begin(),
+                                             Def(SCOPE_GLOBAL, 1, 0, 1011, VARIABLE_INTEGER, {1}));
   FindVariable(kI)->integers[0] = 99;
   EXPECT_EQ(ApplyDefinitions(-1), -1);
   EXPECT_EQ(Reports().LastNumber, 900070);
@@ -420,7 +420,7 @@ TEST_F(VariablesTest, LoaderOnFixtures) {
     EXPECT_EQ(LoadVariableDefinitions(), r.error ? -1 : 0) << r.what;
     EXPECT_EQ(Reports().LastNumber, r.error) << r.what;
     if (r.error == 0) {
-      EXPECT_EQ(Engine().vars.definitions, Fixture());
+      EXPECT_EQ(Variables().definitions, Fixture());
       EXPECT_EQ(ApplyDefinitions(-1), 0);
       EXPECT_EQ(FindVariable(kI)->integers[1], -4);
     }

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "graphics/layers.h"
 #include "platform/events.h"
 #include "platform/window.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "window/windows.h"
 
 namespace orv::test {
@@ -18,12 +18,11 @@ namespace orv::test {
 // Window 0 for a game of w x h with a resizable frame and a caption, and
 // the layer tree whose display set it shows.
 inline void OpenHeadlessMainWindow(int32_t w, int32_t h) {
-  EngineState& e = Engine();
-  e.core.GameScreenWidth = w;
-  e.core.GameScreenHeight = h;
-  e.config.GameTitle = "title";
-  e.config.ResizableFrame = 1;
-  e.config.CaptionShown = 1;
+  Runtime().GameScreenWidth = w;
+  Runtime().GameScreenHeight = h;
+  Persistence().GameTitle = "title";
+  Persistence().ResizableFrame = 1;
+  Persistence().CaptionShown = 1;
   ASSERT_EQ(StartWindowRecords(), 0);
   ASSERT_EQ(TakeGameScreenSize(), 0);
   ASSERT_EQ(SetDisplaySize({w, h}), 0);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "engine/engine_state.h"
 #include "platform/clock.h"
 #include "platform/events.h"
-#include "script/report.h"
+#include "runtime/report.h"
 #include "tests/test_support.h"
 #include "tests/window_fixture.h"
 #include "window/present.h"
@@ -64,9 +64,9 @@ TEST_F(WindowTest, CloseBoxFollowsTheCloseMode) {
     OpenMainWindow(64, 48);
     Windows().records[0].closeMode = r.mode;
     Send(platform::WM_SYSCOMMAND, platform::SC_CLOSE, 1);
-    EXPECT_EQ(Engine().system.closeRequest, r.closeRequest);
-    EXPECT_EQ(Engine().core.QuitRequested.load(), r.quitRequested);
-    EXPECT_FALSE(Engine().core.TickPaused.load());
+    EXPECT_EQ(SystemValues().closeRequest, r.closeRequest);
+    EXPECT_EQ(Runtime().QuitRequested.load(), r.quitRequested);
+    EXPECT_FALSE(Runtime().TickPaused.load());
     EXPECT_EQ(Windows().life[0] == 1, r.windowAlive);
     EXPECT_EQ(HeadlessWindow(0).exists, r.windowAlive);
     EXPECT_EQ(QuitPosted(), r.quitPosted);
@@ -74,7 +74,7 @@ TEST_F(WindowTest, CloseBoxFollowsTheCloseMode) {
 }
 
 TEST_F(WindowTest, WindowThatCannotBeMadeEndsStartUp) {
-  Engine().core.GameScreenWidth = 0;  // no system makes a window of no width
+  Runtime().GameScreenWidth = 0;  // no system makes a window of no width
   ASSERT_EQ(StartWindowRecords(), 0);
   ASSERT_EQ(TakeGameScreenSize(), 0);
   ASSERT_EQ(InitMainWindowRecord(), 0);
@@ -89,7 +89,7 @@ TEST_F(WindowTest, QueuedCloseEndsTheRunWhateverTheMode) {
   OpenMainWindow(64, 48);
   Windows().records[0].closeMode = CLOSE_SCRIPT_REQUEST;
   Send(platform::WM_CLOSE);
-  EXPECT_TRUE(Engine().core.QuitRequested.load());
+  EXPECT_TRUE(Runtime().QuitRequested.load());
   EXPECT_EQ(Windows().life[0], -1);
   EXPECT_TRUE(QuitPosted());
 }
@@ -102,32 +102,32 @@ TEST_F(WindowTest, MaximiseNotAllowedIsUndoneAndRecorded) {
   platform::kHeadlessWindows.maximise(0);
   Send(platform::WM_SIZE, platform::SIZE_MAXIMIZED, platform::PackPoint(1920, 1040));
   Send(platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 1);
-  EXPECT_EQ(Engine().system.maximiseRequest, 1);
+  EXPECT_EQ(SystemValues().maximiseRequest, 1);
   EXPECT_FALSE(HeadlessWindow(0).maximised);
   EXPECT_EQ(HeadlessWindow(0).width, 64);
   EXPECT_FALSE(Windows().maximised);
-  EXPECT_EQ(Engine().core.DisplayWidth, 64);
+  EXPECT_EQ(Windows().DisplayWidth, 64);
 }
 
 TEST_F(WindowTest, MaximiseFitsInsideAndRestoreBringsTheSizeBack) {
   OpenMainWindow(64, 48);
   Send(platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
-  EXPECT_EQ(Engine().system.maximiseRequest, 1);
+  EXPECT_EQ(SystemValues().maximiseRequest, 1);
   ASSERT_TRUE(Windows().maximised);
   // 1920 x 1040 usable: the client is wider than 4:3, the height leads.
-  EXPECT_EQ(Engine().core.DisplayWidth, 1386);
-  EXPECT_EQ(Engine().core.DisplayHeight, 1040);
-  EXPECT_EQ(Engine().core.PictureOffsetX, (1920 - 1386) / 2);
-  EXPECT_EQ(Engine().core.PictureOffsetY, 0);
-  EXPECT_GE(Engine().core.ScreenBuffer.size(), size_t{1386} * 4 * 1041);
+  EXPECT_EQ(Windows().DisplayWidth, 1386);
+  EXPECT_EQ(Windows().DisplayHeight, 1040);
+  EXPECT_EQ(Windows().PictureOffsetX, (1920 - 1386) / 2);
+  EXPECT_EQ(Windows().PictureOffsetY, 0);
+  EXPECT_GE(Windows().ScreenBuffer.size(), size_t{1386} * 4 * 1041);
 
   Send(platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
   EXPECT_FALSE(Windows().maximised);
   EXPECT_EQ(HeadlessWindow(0).width, 64);
   EXPECT_EQ(HeadlessWindow(0).height, 48);
-  EXPECT_EQ(Engine().core.DisplayWidth, 64);
-  EXPECT_EQ(Engine().core.DisplayHeight, 48);
-  EXPECT_EQ(Engine().core.PictureOffsetX, 0);
+  EXPECT_EQ(Windows().DisplayWidth, 64);
+  EXPECT_EQ(Windows().DisplayHeight, 48);
+  EXPECT_EQ(Windows().PictureOffsetX, 0);
 }
 
 TEST_F(WindowTest, MinimiseRequestsAndTheirPermission) {
@@ -135,13 +135,13 @@ TEST_F(WindowTest, MinimiseRequestsAndTheirPermission) {
   Windows().records[0].minimiseAllowed = 0;
   platform::kHeadlessWindows.minimise(0);
   Send(platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 1);
-  EXPECT_EQ(Engine().system.minimiseRequest, 1);
+  EXPECT_EQ(SystemValues().minimiseRequest, 1);
   EXPECT_FALSE(HeadlessWindow(0).minimised);
   Windows().records[0].minimiseAllowed = 1;
   Send(platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
   EXPECT_TRUE(HeadlessWindow(0).minimised);
   ClearMinimisedActiveFlags();
-  EXPECT_EQ(Engine().core.ActiveWindowIndex, -1);
+  EXPECT_EQ(Windows().ActiveWindowIndex, -1);
 }
 
 TEST_F(WindowTest, AspectKeepingResize) {
@@ -170,13 +170,13 @@ TEST_F(WindowTest, DraggedFrameIsFittedAndTheDisplayFollows) {
   Send(platform::WM_SIZE, platform::SIZE_RESTORED, platform::PackPoint(700, 480));
   EXPECT_EQ(HeadlessWindow(0).width, 700);
   EXPECT_EQ(HeadlessWindow(0).height, 525);
-  EXPECT_EQ(Engine().core.DisplayWidth, 700);
-  EXPECT_EQ(Engine().core.DisplayHeight, 525);
+  EXPECT_EQ(Windows().DisplayWidth, 700);
+  EXPECT_EQ(Windows().DisplayHeight, 525);
   // The reset-size menu item brings the game size back.
   Send(platform::WM_SYSCOMMAND, kResetWindowSizeCommand, 0);
-  EXPECT_EQ(Engine().system.menuCommand, kResetWindowSizeCommand);
+  EXPECT_EQ(SystemValues().menuCommand, kResetWindowSizeCommand);
   EXPECT_EQ(HeadlessWindow(0).width, 640);
-  EXPECT_EQ(Engine().core.DisplayWidth, 640);
+  EXPECT_EQ(Windows().DisplayWidth, 640);
 }
 
 TEST_F(WindowTest, FullScreenModes) {
@@ -201,7 +201,7 @@ TEST_F(WindowTest, FullScreenModes) {
     Reports().showDialog = [](std::string_view) {};
     platform::ResetHeadlessWindows();
     OpenMainWindow(800, 600);
-    Engine().config.user.FullScreenKeepsResolution = r.resolutionSwitch;
+    Persistence().user.FullScreenKeepsResolution = r.resolutionSwitch;
     Windows().aspectSearch = r.aspectSearch;
     platform::SetHeadlessModes({{1920, 1080, 32}, {1600, 900, 32}, {1280, 720, 32}, {1024, 768, 32}}, r.refuse);
     SetScreenMode(1);
@@ -212,8 +212,8 @@ TEST_F(WindowTest, FullScreenModes) {
     SetScreenMode(0);
     EXPECT_EQ(HeadlessWindow(0).screen, platform::SCREEN_WINDOWED);
     EXPECT_EQ(HeadlessWindow(0).width, 800);
-    EXPECT_EQ(Engine().core.DisplayWidth, 800);
-    EXPECT_EQ(Engine().core.DisplayHeight, 600);
+    EXPECT_EQ(Windows().DisplayWidth, 800);
+    EXPECT_EQ(Windows().DisplayHeight, 600);
   }
 }
 
@@ -234,17 +234,17 @@ TEST_F(WindowTest, ScreenBufferLimits) {
     SCOPED_TRACE(r.w);
     ResetReports();
     Reports().showDialog = [](std::string_view) {};
-    Engine().core.ScreenBuffer.assign(16, 1);
+    Windows().ScreenBuffer.assign(16, 1);
     EXPECT_EQ(ReallocScreenBuffer(r.w, r.h), r.result);
     EXPECT_EQ(Reports().LastNumber, r.report);
-    EXPECT_EQ(Engine().core.ScreenBuffer.size(), r.bytes);
+    EXPECT_EQ(Windows().ScreenBuffer.size(), r.bytes);
   }
 }
 
 TEST_F(WindowTest, InputLatchesAndActivation) {
   OpenMainWindow(64, 48);
-  SystemState& s = Engine().system;
-  EXPECT_EQ(Engine().core.ActiveWindowIndex, 0);  // headless: active from the start
+  SystemState& s = SystemValues();
+  EXPECT_EQ(Windows().ActiveWindowIndex, 0);  // headless: active from the start
   Send(platform::WM_RBUTTONDOWN, 0, platform::PackPoint(5, -3));
   EXPECT_EQ(s.lastButton, 2);
   EXPECT_EQ(s.input.raw[2], 128);
@@ -260,32 +260,31 @@ TEST_F(WindowTest, InputLatchesAndActivation) {
   Send(platform::WM_MOUSEMOVE, 0, platform::PackPoint(1, 2));
   EXPECT_TRUE(s.mouseMoved);
   Send(platform::WM_ACTIVATE, platform::WA_INACTIVE);
-  EXPECT_EQ(Engine().core.ActiveWindowIndex, -1);
+  EXPECT_EQ(Windows().ActiveWindowIndex, -1);
   Send(platform::WM_ACTIVATE, platform::WA_ACTIVE);
-  EXPECT_EQ(Engine().core.ActiveWindowIndex, 0);
+  EXPECT_EQ(Windows().ActiveWindowIndex, 0);
 }
 
 TEST_F(WindowTest, SuspensionShiftsTheRunningTimers) {
   platform::SetVirtualTime(1000);
   platform::SelectClock(&platform::kVirtualClock);
   OpenMainWindow(64, 48);
-  EngineState& e = Engine();
-  e.core.RunInBackground = false;
-  e.system.timerRunning[1] = false;
+  Runtime().RunInBackground = false;
+  SystemValues().timerRunning[1] = false;
   Send(platform::WM_ACTIVATE, platform::WA_INACTIVE);
   UpdateSuspension();
-  EXPECT_TRUE(e.core.Paused.load());
+  EXPECT_TRUE(Runtime().Paused.load());
   platform::SetVirtualTime(1500);
   // The activation itself resumes: a suspended engine waits inside the
   // walk, where no per-frame update runs.
   Send(platform::WM_ACTIVATE, platform::WA_ACTIVE);
-  EXPECT_FALSE(e.core.Paused.load());
-  EXPECT_EQ(e.core.TimerBases[0], 500u);
-  EXPECT_EQ(e.core.TimerBases[1], 0u);  // its timer was stopped
+  EXPECT_FALSE(Runtime().Paused.load());
+  EXPECT_EQ(Runtime().TimerBases[0], 500u);
+  EXPECT_EQ(Runtime().TimerBases[1], 0u);  // its timer was stopped
   Send(platform::WM_ACTIVATE, platform::WA_INACTIVE);
-  e.core.RunInBackground = true;
+  Runtime().RunInBackground = true;
   UpdateSuspension();
-  EXPECT_FALSE(e.core.Paused.load());
+  EXPECT_FALSE(Runtime().Paused.load());
   platform::SelectClock(&platform::kRealClock);
 }
 
@@ -312,8 +311,8 @@ TEST_F(WindowTest, DroppedFiles) {
     return Sjis(utf8);
   };
   const std::vector<std::string> expected = {cp(file), cp(folder.path() + "dir") + "\\", cp(fits) + "\\"};
-  EXPECT_EQ(Engine().system.droppedFiles, expected);
-  EXPECT_EQ(Engine().system.droppedFileCount, 3);
+  EXPECT_EQ(SystemValues().droppedFiles, expected);
+  EXPECT_EQ(SystemValues().droppedFileCount, 3);
   EXPECT_EQ(expected[2].size(), kDroppedNameLimit);
 }
 

@@ -4,8 +4,9 @@
 
 #include <mutex>
 
-#include "core/engine_state.h"
-#include "core/startup.h"
+#include "runtime/runtime_state.h"
+#include "runtime/step_result.h"
+#include "script/system_state.h"
 #include "window/input_table.h"
 #include "window/windows.h"
 
@@ -31,7 +32,7 @@ int32_t MapAxis(int32_t client, int32_t offset, int32_t game, int32_t display) {
   return ClampTo32(v);
 }
 
-void SnapshotMouse(const platform::InputBackend* in, const CoreState& c, SystemState* s) {
+void SnapshotMouse(const platform::InputBackend* in, const RuntimeState& c, SystemState* s) {
   for (int32_t w = 0; w < kWindowCount; ++w) {
     platform::MouseState m;
     if (!in->mouse(w, &m)) {
@@ -40,8 +41,8 @@ void SnapshotMouse(const platform::InputBackend* in, const CoreState& c, SystemS
       continue;
     }
     if (w == 0) {
-      const GameMouse g = MapMouseToGame(m, c.PictureOffsetX, c.PictureOffsetY, c.GameScreenWidth, c.GameScreenHeight,
-                                         c.DisplayWidth, c.DisplayHeight);
+      const GameMouse g = MapMouseToGame(m, Windows().PictureOffsetX, Windows().PictureOffsetY, c.GameScreenWidth,
+                                         c.GameScreenHeight, Windows().DisplayWidth, Windows().DisplayHeight);
       s->mouseX[0] = g.x;
       s->mouseY[0] = g.y;
       s->mouseOutside[0] = g.outside;
@@ -82,25 +83,23 @@ GameMouse MapMouseToGame(const platform::MouseState& m, int32_t offsetX, int32_t
 }
 
 void TakeInputSnapshot() {
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);  // the tick may run on its own thread
-  SystemState& s = e.system;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);  // the tick may run on its own thread
+  SystemState& s = SystemValues();
   const platform::InputBackend* in = platform::CurrentInput();
   uint8_t raw[256];
   in->keyboard(raw);
   // A click latched by the window procedure counts even when the button is
   // up again by now; a button still held stays down from the backend.
   for (int32_t slot : kButtonSlots) raw[slot] |= s.input.raw[slot] & kDown;
-  StoreKeySnapshot(&s.input, raw, e.core.ActiveWindowIndex >= 0);
-  SnapshotMouse(in, e.core, &s);
+  StoreKeySnapshot(&s.input, raw, Windows().ActiveWindowIndex >= 0);
+  SnapshotMouse(in, Runtime(), &s);
   SnapshotJoysticks(&s);
 }
 
 void UpdateInputStep() {
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  SystemState& s = e.system;
-  const int32_t active = e.core.ActiveWindowIndex;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  SystemState& s = SystemValues();
+  const int32_t active = Windows().ActiveWindowIndex;
   InputFrame f;
   f.windowActive = active >= 0;
   f.keyboardEnabled = s.keyboardEnabled;
@@ -131,23 +130,22 @@ void UpdateInputStep() {
 }
 
 void InstallInputHooks() {
-  FrameHooks& h = Engine().core.hooks;
+  FrameHooks& h = Runtime().hooks;
   h.takeInputSnapshot = TakeInputSnapshot;
   h.inputStep = UpdateInputStep;
 }
 
 int StartJoysticks() {
-  EngineState& e = Engine();
   StopJoysticks();
   g_joystickBackend = platform::CurrentInput();
   int32_t count = g_joystickBackend->joystickInit();
   if (count < 0) count = 0;
   if (count > kJoystickCount) count = kJoystickCount;
   for (JoystickPosition& p : g_joysticks) p = JoystickPosition{};
-  e.system.joystickCount = count;
+  SystemValues().joystickCount = count;
   // The settings carry no joystick switch: present joysticks are read, and
   // command slot 49 can switch them off.
-  e.system.joystickEnabled = count > 0;
+  SystemValues().joystickEnabled = count > 0;
   return STEP_OK;
 }
 
@@ -158,7 +156,7 @@ void StopJoysticks() {
 }
 
 void SetInputSources(std::optional<int64_t> keyboard, std::optional<int64_t> joystick, std::optional<int64_t> mouse) {
-  SystemState& s = Engine().system;
+  SystemState& s = SystemValues();
   if (keyboard) s.keyboardEnabled = *keyboard != 0;
   if (joystick) s.joystickEnabled = *joystick != 0;
   if (mouse) {

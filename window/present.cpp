@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine_state.h"
+#include "graphics/layers.h"
+#include "persistence/config.h"
 #include "platform/window.h"
+#include "runtime/runtime_state.h"
 #include "window/scalers.h"
 #include "window/windows.h"
 
@@ -103,20 +105,19 @@ int32_t ClampTo32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v
 // buffer cannot hold it (its reallocation failed and was reported).
 bool ScaleIntoScreenBuffer(const uint32_t* pixels, int32_t width, int32_t height, int32_t displayWidth,
                            int32_t displayHeight, bool bilinear, WorkerPool* bilinearPool) {
-  EngineState& e = Engine();
-  std::vector<uint8_t>& buffer = e.core.ScreenBuffer;
+  std::vector<uint8_t>& buffer = Windows().ScreenBuffer;
   const uint64_t need = static_cast<uint64_t>(displayWidth) * 4 * static_cast<uint64_t>(displayHeight);
   if (buffer.size() < need) return false;
   auto* to = reinterpret_cast<uint32_t*>(buffer.data());
   const int r = bilinear ? ScaleBilinear(to, pixels, 0, 0, (width - 1) * 100, (height - 1) * 100, width, height,
                                          displayWidth * 100, displayHeight * 100, bilinearPool)
                          : ScaleNearest(to, pixels, 0, 0, width - 1, height - 1, width, height, displayWidth,
-                                        displayHeight, &e.workers);
+                                        displayHeight, &Runtime().workers);
   return r == 0;
 }
 
 void DeliverScreenBuffer(int window, int64_t x, int64_t y, int32_t displayWidth, int32_t displayHeight) {
-  Deliver(window, Engine().core.ScreenBuffer.data(), displayWidth * 4, x, y, displayWidth, displayHeight);
+  Deliver(window, Windows().ScreenBuffer.data(), displayWidth * 4, x, y, displayWidth, displayHeight);
 }
 
 int PresentHook(int window) { return PresentFrame(window); }
@@ -129,7 +130,7 @@ void ShowMainWindow() {
 }
 
 void ShowMainWindowOnFirstFrame() {
-  if (!Engine().config.ShowOnFirstFrame) return;
+  if (!Persistence().ShowOnFirstFrame) return;
   if (OnMainThread()) {
     ShowMainWindow();
   } else {
@@ -142,14 +143,13 @@ void ShowMainWindowOnFirstFrame() {
 
 int PresentFrame(int window) {
   if (window < 0 || window >= kWindowCount) return 0;
-  EngineState& e = Engine();
-  CoreState& c = e.core;
+  RuntimeState& c = Runtime();
   if (c.QuitRequested) return 0;
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
   WindowSystem& ws = Windows();
   if (ws.life[window] != 1) return 0;
   WindowRecord& rec = ws.records[window];
-  LayerRecord* set = RecordOf(e.layers.tree.displaySet[window]);
+  LayerRecord* set = RecordOf(Layers().tree.displaySet[window]);
   if (!set || set->visible == 0 || !set->pixels) {
     ClearIfPending(window);
     return 0;
@@ -161,22 +161,22 @@ int PresentFrame(int window) {
     return 0;
   const int64_t L = std::max<int64_t>(set->presented.left, 0), T = std::max<int64_t>(set->presented.top, 0);
   const int64_t R = std::min<int64_t>(set->presented.right, W - 1), B = std::min<int64_t>(set->presented.bottom, H - 1);
-  const int32_t DW = c.DisplayWidth, DH = c.DisplayHeight;
+  const int32_t DW = Windows().DisplayWidth, DH = Windows().DisplayHeight;
   if (R - L + 1 <= 0 || B - T + 1 <= 0 || DW <= 0 || DH <= 0) return 0;
   rec.clearPending = true;
   rec.headerWidth = W;
   rec.headerHeight = -H;
   const uint8_t* bytes = set->pixels.get();
   const auto* pixels = reinterpret_cast<const uint32_t*>(bytes);
-  const UserSettings& u = e.config.user;
+  const UserSettings& u = Persistence().user;
   const bool bilinear = u.BilinearFamily != 0;
   // Every x86-64 processor has SSE: the level-2 switch alone decides.
-  WorkerPool* bilinearPool = u.AllowPrimitiveLevel2 ? &e.workers : nullptr;
+  WorkerPool* bilinearPool = u.AllowPrimitiveLevel2 ? &Runtime().workers : nullptr;
 
   if (window == 0 && (ws.screenMode == 1 || ws.maximised)) {
     const PictureOffset off = PictureOffsetFor(rec.actualWidth, rec.actualHeight, {DW, DH}, true);
-    c.PictureOffsetX = off.x;
-    c.PictureOffsetY = off.y;
+    Windows().PictureOffsetX = off.x;
+    Windows().PictureOffsetY = off.y;
     rec.headerWidth = DW;
     rec.headerHeight = -DH;
     const bool maximisedWindow = ws.maximised && ws.screenMode == 0;
@@ -193,7 +193,7 @@ int PresentFrame(int window) {
     return 0;
   }
 
-  if (window == 0) c.PictureOffsetX = c.PictureOffsetY = 0;
+  if (window == 0) Windows().PictureOffsetX = Windows().PictureOffsetY = 0;
   const int64_t x = ClampTo32(set->x), y = ClampTo32(set->y);
   if (window == 0 && (W != DW || H != DH)) {
     rec.headerWidth = DW;
@@ -236,7 +236,7 @@ void ForgetHandedOverFrame(int window) {
 
 void InstallPresentHooks() {
   g_mainThread = std::this_thread::get_id();
-  FrameHooks& h = Engine().core.hooks;
+  FrameHooks& h = Runtime().hooks;
   h.presentWindow = PresentHook;
   h.showOnFirstFrame = ShowMainWindowOnFirstFrame;
 }

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/workers.h"
+#include "runtime/workers.h"
 
 namespace orv {
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "script/report.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
+#include "script/system_state.h"
 #include "window/input.h"
 #include "window/windows.h"
 
@@ -36,25 +37,24 @@ void CloseAndDestroy(int w) {
 }
 
 void OnSysClose(int w) {
-  EngineState& e = Engine();
   WindowRecord& r = Windows().records[w];
   switch (r.closeMode) {
     case CLOSE_SCRIPT_REQUEST:
-      e.system.closeRequest = 1;
+      SystemValues().closeRequest = 1;
       return;
     case CLOSE_ASK: {
       // The tick stands still while the question is open.
-      e.core.TickPaused = true;
+      Runtime().TickPaused = true;
       const int32_t answer = ShowMessageBox(r.title.c_str(), Sjis("終了します。よろしいですか？"),
                                             platform::MB_YESNO | platform::MB_ICONINFORMATION);
-      e.core.TickPaused = false;
+      Runtime().TickPaused = false;
       if (answer != platform::IDYES) return;
-      e.core.QuitRequested = true;
+      Runtime().QuitRequested = true;
       CloseAndDestroy(w);
       return;
     }
     case CLOSE_QUIT:
-      e.core.QuitRequested = true;
+      Runtime().QuitRequested = true;
       CloseAndDestroy(w);
       return;
     default:  // CLOSE_WINDOW_ONLY, and anything a script may have stored
@@ -64,20 +64,19 @@ void OnSysClose(int w) {
 }
 
 void OnSysCommand(int w, int64_t command, bool done) {
-  EngineState& e = Engine();
   WindowSystem& ws = Windows();
   WindowRecord& r = ws.records[w];
   const platform::WindowBackend* b = platform::CurrentWindows();
   switch (command) {
     case kResetWindowSizeCommand:
-      e.system.menuCommand = kResetWindowSizeCommand;
+      SystemValues().menuCommand = kResetWindowSizeCommand;
       ResetWindowSize();
       return;
     case platform::SC_CLOSE:
       OnSysClose(w);
       return;
     case platform::SC_MINIMIZE:
-      e.system.minimiseRequest = static_cast<uint8_t>(w + 1);
+      SystemValues().minimiseRequest = static_cast<uint8_t>(w + 1);
       if (!r.minimiseAllowed) {
         if (done) b->restore(w);  // undo what the window manager did
         return;
@@ -86,7 +85,7 @@ void OnSysCommand(int w, int64_t command, bool done) {
       if (!done) b->minimise(w);
       return;
     case platform::SC_MAXIMIZE:
-      e.system.maximiseRequest = static_cast<uint8_t>(w + 1);
+      SystemValues().maximiseRequest = static_cast<uint8_t>(w + 1);
       if (!r.maximiseAllowed) {
         if (done) b->restore(w);
         return;
@@ -124,10 +123,9 @@ void OnSysCommand(int w, int64_t command, bool done) {
 }
 
 void OnButtonDown(int w, int32_t button, int64_t lParam) {
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  e.system.lastButton = button;
-  e.system.input.raw[button] = 128;  // slots 1, 2 and 4 are the buttons' own numbers
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  SystemValues().lastButton = button;
+  SystemValues().input.raw[button] = 128;  // slots 1, 2 and 4 are the buttons' own numbers
   WindowRecord& r = Windows().records[w];
   r.mouseX = platform::LowWord(lParam);
   r.mouseY = platform::HighWord(lParam);
@@ -135,12 +133,12 @@ void OnButtonDown(int w, int32_t button, int64_t lParam) {
   // The drag rule looks at the picture: window 0 shows it offset and scaled.
   int32_t px = r.mouseX, py = r.mouseY;
   if (w == 0) {
-    const CoreState& c = e.core;
+    const RuntimeState& c = Runtime();
     platform::MouseState m;
     m.x = r.mouseX;
     m.y = r.mouseY;
-    const GameMouse g = MapMouseToGame(m, c.PictureOffsetX, c.PictureOffsetY, c.GameScreenWidth, c.GameScreenHeight,
-                                       c.DisplayWidth, c.DisplayHeight);
+    const GameMouse g = MapMouseToGame(m, Windows().PictureOffsetX, Windows().PictureOffsetY, c.GameScreenWidth,
+                                       c.GameScreenHeight, Windows().DisplayWidth, Windows().DisplayHeight);
     px = g.x;
     py = g.y;
   }
@@ -165,10 +163,9 @@ void ReplaceDroppedFiles(const std::vector<std::string>& namesUtf8) {
     }
     names.push_back(std::move(name));
   }
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  e.system.droppedFiles = std::move(names);
-  e.system.droppedFileCount = static_cast<int64_t>(e.system.droppedFiles.size());
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  SystemValues().droppedFiles = std::move(names);
+  SystemValues().droppedFileCount = static_cast<int64_t>(SystemValues().droppedFiles.size());
 }
 
 }  // namespace
@@ -179,12 +176,11 @@ void SetCloseReason(int window, int reason) {
 
 void DispatchWindowMessage(const platform::Message& m) {
   const int w = m.window;
-  EngineState& e = Engine();
   if (m.kind == platform::WM_CLOSE) {
     // A close posted to the queue comes from the engine (RequestClose) or
     // from outside (a signal): the main window closing always ends the run.
     if (w == 0) {
-      e.core.QuitRequested = true;
+      Runtime().QuitRequested = true;
       if (Exists(0)) LeaveFullScreen(true);
       DestroyEngineWindow(0);
       platform::PostQuitMessage(0);
@@ -201,7 +197,7 @@ void DispatchWindowMessage(const platform::Message& m) {
       PresentWindow(w);
       break;
     case platform::WM_ACTIVATE: {
-      std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+      std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
       r.active = platform::LowWord(m.wParam) != platform::WA_INACTIVE ? 1 : 0;
       UpdateActiveWindowIndex();
       // A suspended engine waits inside the walk, where the per-frame
@@ -220,11 +216,11 @@ void DispatchWindowMessage(const platform::Message& m) {
       OnSysCommand(w, m.wParam, m.lParam != 0);
       break;
     case platform::WM_COMMAND:
-      e.system.menuCommand = m.wParam & 0xFFFF;
+      SystemValues().menuCommand = m.wParam & 0xFFFF;
       break;
     case platform::WM_KEYDOWN: {
-      std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-      e.system.lastKey = m.wParam;
+      std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+      SystemValues().lastKey = m.wParam;
       break;
     }
     case platform::WM_SYSKEYDOWN:
@@ -241,13 +237,13 @@ void DispatchWindowMessage(const platform::Message& m) {
       OnButtonDown(w, 4, m.lParam);
       break;
     case platform::WM_MOUSEWHEEL: {
-      std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-      e.system.wheelDelta = static_cast<int16_t>(platform::HighWord(m.wParam));
+      std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+      SystemValues().wheelDelta = static_cast<int16_t>(platform::HighWord(m.wParam));
       break;
     }
     case platform::WM_MOUSEMOVE: {
-      std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-      e.system.mouseMoved = true;
+      std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+      SystemValues().mouseMoved = true;
       r.mouseX = platform::LowWord(m.lParam);
       r.mouseY = platform::HighWord(m.lParam);
       break;

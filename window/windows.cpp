@@ -8,33 +8,34 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/engine_state.h"
+#include "graphics/layers.h"
+#include "persistence/config.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/text.h"
-#include "script/report.h"
+#include "runtime/report.h"
+#include "runtime/runtime_state.h"
+#include "script/system_state.h"
 #include "window/present.h"
 
 namespace orv {
 namespace {
 
-WindowSystem g_windows;
-
 const platform::WindowBackend* Backend() { return platform::CurrentWindows(); }
 
-bool Exists(int window) { return window >= 0 && window < kWindowCount && g_windows.life[window] == 1; }
+bool Exists(int window) { return window >= 0 && window < kWindowCount && Windows().life[window] == 1; }
 
 // Reads the client the system has now into the record.
 void ReadActualSize(int window) {
-  WindowRecord& r = g_windows.records[window];
+  WindowRecord& r = Windows().records[window];
   Backend()->clientSize(window, &r.actualWidth, &r.actualHeight);
 }
 
 void ReadMonitor() {
-  g_windows.monitor = Backend()->monitor(Exists(0) ? 0 : -1);
-  g_windows.sizeLimitWidth = g_windows.monitor.width;
-  g_windows.sizeLimitHeight = g_windows.monitor.height;
+  Windows().monitor = Backend()->monitor(Exists(0) ? 0 : -1);
+  Windows().sizeLimitWidth = Windows().monitor.width;
+  Windows().sizeLimitHeight = Windows().monitor.height;
 }
 
 int32_t RoundedRatio(int64_t value, int64_t numerator, int64_t denominator) {
@@ -49,42 +50,41 @@ int32_t RoundedRatio(int64_t value, int64_t numerator, int64_t denominator) {
 // the window from being maximised over the whole monitor.
 void ApplySizeLimits() {
   if (!Exists(0)) return;
-  const CoreState& c = Engine().core;
+  const RuntimeState& c = Runtime();
   if (c.GameScreenWidth <= 0 || c.GameScreenHeight <= 0) return;
   const int32_t minHeight = std::max(1, std::min(c.GameScreenWidth, c.GameScreenHeight) / 4);
   const int32_t minWidth = RoundedRatio(minHeight, c.GameScreenWidth, c.GameScreenHeight);
-  Backend()->setSizeLimits(0, minWidth, minHeight, std::max(g_windows.monitor.width, minWidth),
-                           std::max(g_windows.monitor.height, minHeight));
+  Backend()->setSizeLimits(0, minWidth, minHeight, std::max(Windows().monitor.width, minWidth),
+                           std::max(Windows().monitor.height, minHeight));
 }
 
 // The displayed size for the main window's client in its current state.
 DisplaySize FitForClient(int32_t clientWidth, int32_t clientHeight) {
-  const EngineState& e = Engine();
   FitRequest q;
-  q.gameWidth = e.core.GameScreenWidth;
-  q.gameHeight = e.core.GameScreenHeight;
+  q.gameWidth = Runtime().GameScreenWidth;
+  q.gameHeight = Runtime().GameScreenHeight;
   q.clientWidth = clientWidth;
   q.clientHeight = clientHeight;
-  q.monitorWidth = g_windows.sizeLimitWidth;
-  q.monitorHeight = g_windows.sizeLimitHeight;
-  q.variant = e.config.user.ScaleVariant;
-  q.maximised = g_windows.maximised && g_windows.screenMode == 0;
-  q.previous = {e.core.DisplayWidth, e.core.DisplayHeight};
+  q.monitorWidth = Windows().sizeLimitWidth;
+  q.monitorHeight = Windows().sizeLimitHeight;
+  q.variant = Persistence().user.ScaleVariant;
+  q.maximised = Windows().maximised && Windows().screenMode == 0;
+  q.previous = {Windows().DisplayWidth, Windows().DisplayHeight};
   return FitDisplaySize(q);
 }
 
 void SaveWindowedPlacement() {
-  WindowRecord& r = g_windows.records[0];
-  g_windows.savedValid = true;
-  g_windows.savedWidth = r.actualWidth;
-  g_windows.savedHeight = r.actualHeight;
-  Backend()->position(0, &g_windows.savedX, &g_windows.savedY);
+  WindowRecord& r = Windows().records[0];
+  Windows().savedValid = true;
+  Windows().savedWidth = r.actualWidth;
+  Windows().savedHeight = r.actualHeight;
+  Backend()->position(0, &Windows().savedX, &Windows().savedY);
 }
 
 // The main window's displayed size and frame buffer for its client now.
 void RefitMainWindow() {
-  WindowRecord& r = g_windows.records[0];
-  if (g_windows.screenMode == 1 || g_windows.maximised) {
+  WindowRecord& r = Windows().records[0];
+  if (Windows().screenMode == 1 || Windows().maximised) {
     SetDisplaySize(FitForClient(r.actualWidth, r.actualHeight));
   } else {
     SetDisplaySize({r.actualWidth, r.actualHeight});
@@ -102,11 +102,11 @@ void ShowFullScreenRefusal(int32_t width, int32_t height) {
 void RestoreWindowedPlacement() {
   const platform::WindowBackend* b = Backend();
   b->setScreen(0, platform::SCREEN_WINDOWED, {});
-  if (g_windows.savedValid) {
-    b->setClientSize(0, g_windows.savedWidth, g_windows.savedHeight);
-    b->setPosition(0, g_windows.savedX, g_windows.savedY);
+  if (Windows().savedValid) {
+    b->setClientSize(0, Windows().savedWidth, Windows().savedHeight);
+    b->setPosition(0, Windows().savedX, Windows().savedY);
   }
-  g_windows.screenMode = 0;
+  Windows().screenMode = 0;
 }
 
 // Back to windowed after a failed switch, at the saved placement.
@@ -119,44 +119,52 @@ void BackToWindowed() {
 
 }  // namespace
 
-WindowSystem& Windows() { return g_windows; }
+WindowSystem* g_windowSection = nullptr;
 
 void ResetWindows() {
   for (int w = 0; w < kWindowCount; ++w) {
-    if (g_windows.life[w] == 1) Backend()->destroy(w);
+    if (Windows().life[w] == 1) Backend()->destroy(w);
     ForgetHandedOverFrame(w);
   }
-  g_windows = WindowSystem{};
-  for (int w = 0; w < kWindowCount; ++w) g_windows.records[w].number = w;
+  // The displayed size and its buffer belong to the start-up rows that set
+  // them, not to the window table.
+  WindowSystem& ws = Windows();
+  WindowSystem fresh;
+  fresh.DisplayWidth = ws.DisplayWidth;
+  fresh.DisplayHeight = ws.DisplayHeight;
+  fresh.ScreenBuffer = std::move(ws.ScreenBuffer);
+  fresh.PictureOffsetX = ws.PictureOffsetX;
+  fresh.PictureOffsetY = ws.PictureOffsetY;
+  ws = std::move(fresh);
+  for (int w = 0; w < kWindowCount; ++w) ws.records[w].number = w;
 }
 
 int32_t UpdateActiveWindowIndex() {
   int32_t active = -1;
   for (int w = 0; w < kWindowCount && active < 0; ++w)
-    if (Exists(w) && g_windows.records[w].active) active = w;
-  Engine().core.ActiveWindowIndex = active;
+    if (Exists(w) && Windows().records[w].active) active = w;
+  Windows().ActiveWindowIndex = active;
   return active;
 }
 
 int CreateEngineWindow(int window) {
   if (window < 0 || window >= kWindowCount) return -1;
-  EngineState& e = Engine();
-  WindowRecord& r = g_windows.records[window];
+  WindowRecord& r = Windows().records[window];
   r.number = window;
   const platform::WindowBackend* b = Backend();
-  if (g_windows.life[window] == 1) DestroyEngineWindow(window);
+  if (Windows().life[window] == 1) DestroyEngineWindow(window);
 
   uint32_t flags = 0;
   if (window == 0) {
-    if (e.config.ResizableFrame) flags |= platform::WINDOW_RESIZABLE;
-    if (!e.config.CaptionShown) flags |= platform::WINDOW_CAPTIONLESS;
-    if (e.config.ShowOnFirstFrame) flags |= platform::WINDOW_HIDDEN;
+    if (Persistence().ResizableFrame) flags |= platform::WINDOW_RESIZABLE;
+    if (!Persistence().CaptionShown) flags |= platform::WINDOW_CAPTIONLESS;
+    if (Persistence().ShowOnFirstFrame) flags |= platform::WINDOW_HIDDEN;
   }
   // Centred in the usable desktop; sub-windows with a caption start at the
   // origin.
   int32_t x = 0, y = 0;
   const platform::WindowRect area = b->usableArea(-1);
-  if ((window == 0 || !e.config.CaptionShown) && area.width > 0 && area.height > 0) {
+  if ((window == 0 || !Persistence().CaptionShown) && area.width > 0 && area.height > 0) {
     x = area.x + (area.width - r.clientWidth) / 2;
     y = area.y + (area.height - r.clientHeight) / 2;
   }
@@ -180,7 +188,7 @@ int CreateEngineWindow(int window) {
   r.drawWidth = r.clientWidth;
   r.drawHeight = r.clientHeight;
   r.minimised = false;
-  g_windows.life[window] = 1;
+  Windows().life[window] = 1;
   ReadActualSize(window);
   // Without a window manager nothing would ever give the focus: a headless
   // window is the active one from the start.
@@ -189,17 +197,17 @@ int CreateEngineWindow(int window) {
   if (window == 0) {
     ReadMonitor();
     ApplySizeLimits();
-    b->enableScreenSaver(g_windows.screenSaverMode || !g_windows.blockScreenSaver);
+    b->enableScreenSaver(Windows().screenSaverMode || !Windows().blockScreenSaver);
   }
   return 0;
 }
 
 void DestroyEngineWindow(int window) {
   if (window < 0 || window >= kWindowCount) return;
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
-  if (g_windows.life[window] == 1) Backend()->destroy(window);
-  g_windows.life[window] = -1;
-  WindowRecord& r = g_windows.records[window];
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  if (Windows().life[window] == 1) Backend()->destroy(window);
+  Windows().life[window] = -1;
+  WindowRecord& r = Windows().records[window];
   r.root.reset();
   r.active = 0;
   r.visible = false;
@@ -209,13 +217,12 @@ void DestroyEngineWindow(int window) {
 }
 
 int ReallocScreenBuffer(int32_t width, int32_t height) {
-  CoreState& c = Engine().core;
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
   if (width > MAX_IMAGE_WIDTH || width <= 0 || height <= 0) {
     char text[128];
     snprintf(text, sizeof text, "%sX=%d, Y=%d", Sjis("ＣＧサイズが大きすぎます。").c_str(), width, height);
     ShowMessageBox("", text);
-    std::vector<uint8_t>().swap(c.ScreenBuffer);
+    std::vector<uint8_t>().swap(Windows().ScreenBuffer);
     return ReportError(100010, true);
   }
   const uint64_t w = static_cast<uint64_t>(width), h = static_cast<uint64_t>(height);
@@ -223,7 +230,7 @@ int ReallocScreenBuffer(int32_t width, int32_t height) {
   bool ok = bytes <= MAX_LAYER_BUFFER_BYTES;
   if (ok) {
     try {
-      c.ScreenBuffer.assign(bytes, 0);
+      Windows().ScreenBuffer.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {
@@ -231,7 +238,7 @@ int ReallocScreenBuffer(int32_t width, int32_t height) {
     }
   }
   if (!ok) {
-    std::vector<uint8_t>().swap(c.ScreenBuffer);
+    std::vector<uint8_t>().swap(Windows().ScreenBuffer);
     std::string detail = FormatMessage(Sjis("メモリ確保エラーです。[%s](%d, %d)"), {"ScreenBuffer", width, height});
     return ReportError(104030, true, {detail});
   }
@@ -239,12 +246,11 @@ int ReallocScreenBuffer(int32_t width, int32_t height) {
 }
 
 int SetDisplaySize(DisplaySize size) {
-  CoreState& c = Engine().core;
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
-  const bool changed = size.width != c.DisplayWidth || size.height != c.DisplayHeight;
-  c.DisplayWidth = size.width;
-  c.DisplayHeight = size.height;
-  if (!changed && !c.ScreenBuffer.empty()) return 0;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  const bool changed = size.width != Windows().DisplayWidth || size.height != Windows().DisplayHeight;
+  Windows().DisplayWidth = size.width;
+  Windows().DisplayHeight = size.height;
+  if (!changed && !Windows().ScreenBuffer.empty()) return 0;
   return ReallocScreenBuffer(size.width, size.height);
 }
 
@@ -278,14 +284,13 @@ DisplaySize AspectFit(int32_t gameWidth, int32_t gameHeight, int32_t clientWidth
 
 void HandleClientResize(int window, uint32_t sizeKind) {
   if (!Exists(window)) return;
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  WindowRecord& r = g_windows.records[window];
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  WindowRecord& r = Windows().records[window];
   // A maximise that is not allowed is undone by its SC_MAXIMIZE; its size
   // is never taken.
   if (sizeKind == platform::SIZE_MAXIMIZED && !r.maximiseAllowed) return;
   const int32_t previousWidth = r.actualWidth, previousHeight = r.actualHeight;
-  if (window == 0 && sizeKind == platform::SIZE_MAXIMIZED && !g_windows.maximised && g_windows.screenMode == 0)
+  if (window == 0 && sizeKind == platform::SIZE_MAXIMIZED && !Windows().maximised && Windows().screenMode == 0)
     SaveWindowedPlacement();  // still the size before the maximise
   ReadActualSize(window);
   if (sizeKind == platform::SIZE_MINIMIZED || r.actualWidth <= 0 || r.actualHeight <= 0) return;
@@ -293,15 +298,15 @@ void HandleClientResize(int window, uint32_t sizeKind) {
     PresentWindow(window);
     return;
   }
-  if (sizeKind == platform::SIZE_MAXIMIZED && !g_windows.maximised && g_windows.screenMode == 0) {
+  if (sizeKind == platform::SIZE_MAXIMIZED && !Windows().maximised && Windows().screenMode == 0) {
     EnterMaximised(0);
     return;
   }
-  if (g_windows.screenMode == 0 && !g_windows.maximised) {
+  if (Windows().screenMode == 0 && !Windows().maximised) {
     // SDL has no sizing message: the size is fitted after the fact.
     const DisplaySize fit =
-        AspectFit(e.core.GameScreenWidth, e.core.GameScreenHeight, r.actualWidth, r.actualHeight, previousWidth,
-                  previousHeight, g_windows.sizeLimitWidth, g_windows.sizeLimitHeight);
+        AspectFit(Runtime().GameScreenWidth, Runtime().GameScreenHeight, r.actualWidth, r.actualHeight, previousWidth,
+                  previousHeight, Windows().sizeLimitWidth, Windows().sizeLimitHeight);
     if (fit.width != r.actualWidth || fit.height != r.actualHeight) {
       Backend()->setClientSize(0, fit.width, fit.height);
       ReadActualSize(0);
@@ -313,40 +318,39 @@ void HandleClientResize(int window, uint32_t sizeKind) {
 
 int SetScreenMode(int mode) {
   if (mode != 0 && mode != 1) return 0;
-  if (mode == g_windows.screenMode) return 0;
+  if (mode == Windows().screenMode) return 0;
   if (mode == 1) return EnterFullScreen();
   LeaveFullScreen(false);
-  g_windows.maximised = false;
+  Windows().maximised = false;
   return 0;
 }
 
 int EnterFullScreen() {
   if (!Exists(0)) return -1;
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
   const platform::WindowBackend* b = Backend();
   ReadMonitor();
   SaveWindowedPlacement();
-  const int32_t bits = e.config.user.SurfaceBits;
+  const int32_t bits = Persistence().user.SurfaceBits;
   // The resolution switch (user setting) changes the display mode; the
   // aspect search picks the smallest mode of the monitor's shape that holds
   // the game.
-  const bool switchResolution = e.config.user.FullScreenKeepsResolution != 0;
-  DisplaySize target{g_windows.monitor.width, g_windows.monitor.height};
-  if (switchResolution && g_windows.aspectSearch) {
+  const bool switchResolution = Persistence().user.FullScreenKeepsResolution != 0;
+  DisplaySize target{Windows().monitor.width, Windows().monitor.height};
+  if (switchResolution && Windows().aspectSearch) {
     const std::vector<platform::ScreenMode> listed = b->modes(0);
     std::vector<DisplayMode> modes;
     for (const auto& m : listed) modes.push_back({m.width, m.height, m.bits});
-    target = PickFullScreenMode(modes.data(), static_cast<int32_t>(modes.size()), g_windows.monitor.width,
-                                g_windows.monitor.height, e.core.GameScreenWidth, e.core.GameScreenHeight, bits);
+    target = PickFullScreenMode(modes.data(), static_cast<int32_t>(modes.size()), Windows().monitor.width,
+                                Windows().monitor.height, Runtime().GameScreenWidth, Runtime().GameScreenHeight, bits);
   }
   // The monitor's own size needs no mode change: desktop full screen is the
   // same picture without the switch.
   const bool exclusive =
-      switchResolution && (target.width != g_windows.monitor.width || target.height != g_windows.monitor.height);
-  g_windows.sizeLimitWidth = target.width;
-  g_windows.sizeLimitHeight = target.height;
-  g_windows.screenMode = 1;
+      switchResolution && (target.width != Windows().monitor.width || target.height != Windows().monitor.height);
+  Windows().sizeLimitWidth = target.width;
+  Windows().sizeLimitHeight = target.height;
+  Windows().screenMode = 1;
   SetDisplaySize(FitForClient(target.width, target.height));
   const int32_t result = b->setScreen(0, exclusive ? platform::SCREEN_EXCLUSIVE_FULL : platform::SCREEN_DESKTOP_FULL,
                                       {target.width, target.height, bits});
@@ -367,20 +371,19 @@ int EnterFullScreen() {
 }
 
 void LeaveFullScreen(bool quitting) {
-  if (g_windows.screenMode != 1 || !Exists(0)) {
-    g_windows.screenMode = 0;
+  if (Windows().screenMode != 1 || !Exists(0)) {
+    Windows().screenMode = 0;
     return;
   }
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
   RestoreWindowedPlacement();
   if (quitting) return;
-  if (!g_windows.maximised) g_windows.savedValid = false;
-  if (g_windows.maximised) {
+  if (!Windows().maximised) Windows().savedValid = false;
+  if (Windows().maximised) {
     const platform::WindowBackend* b = Backend();
     const platform::WindowRect area = b->usableArea(0);
-    b->setPosition(0, area.x + (area.width - g_windows.savedWidth) / 2,
-                   area.y + (area.height - g_windows.savedHeight) / 2);
+    b->setPosition(0, area.x + (area.width - Windows().savedWidth) / 2,
+                   area.y + (area.height - Windows().savedHeight) / 2);
     platform::PostMessage(0, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
   }
   ReadActualSize(0);
@@ -390,13 +393,13 @@ void LeaveFullScreen(bool quitting) {
 }
 
 void EnterMaximised(int window) {
-  if (window != 0 || !Exists(0) || g_windows.screenMode != 0) return;
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
-  if (!g_windows.maximised) {
+  if (window != 0 || !Exists(0) || Windows().screenMode != 0) return;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  if (!Windows().maximised) {
     // The placement before the maximise: the record still holds it unless
     // the new size was read first.
-    g_windows.maximised = true;
-    if (!g_windows.savedValid) SaveWindowedPlacement();
+    Windows().maximised = true;
+    if (!Windows().savedValid) SaveWindowedPlacement();
   }
   ReadActualSize(0);
   RefitMainWindow();
@@ -404,78 +407,74 @@ void EnterMaximised(int window) {
 }
 
 void LeaveMaximised(int window) {
-  if (window != 0 || !Exists(0) || g_windows.screenMode != 0 || !g_windows.maximised) return;
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
-  g_windows.maximised = false;
-  g_windows.restoring = true;
+  if (window != 0 || !Exists(0) || Windows().screenMode != 0 || !Windows().maximised) return;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  Windows().maximised = false;
+  Windows().restoring = true;
   const platform::WindowBackend* b = Backend();
   int32_t width = 0, height = 0;
   b->clientSize(0, &width, &height);
-  if (g_windows.savedValid && (width != g_windows.savedWidth || height != g_windows.savedHeight))
-    b->setClientSize(0, g_windows.savedWidth, g_windows.savedHeight);
-  g_windows.savedValid = false;
+  if (Windows().savedValid && (width != Windows().savedWidth || height != Windows().savedHeight))
+    b->setClientSize(0, Windows().savedWidth, Windows().savedHeight);
+  Windows().savedValid = false;
   ReadActualSize(0);
   RefitMainWindow();
-  g_windows.restoring = false;
-  Engine().core.PictureOffsetX = Engine().core.PictureOffsetY = 0;
+  Windows().restoring = false;
+  Windows().PictureOffsetX = Windows().PictureOffsetY = 0;
   PresentWindow(0);
 }
 
 void NoteMainWindowMoved() {
-  if (!Exists(0) || g_windows.screenMode != 0) return;
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
+  if (!Exists(0) || Windows().screenMode != 0) return;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
   ReadMonitor();
   ApplySizeLimits();
 }
 
 void ResetWindowSize() {
-  if (!Exists(0) || g_windows.screenMode != 0 || g_windows.maximised) return;
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  Backend()->setClientSize(0, e.core.GameScreenWidth, e.core.GameScreenHeight);
+  if (!Exists(0) || Windows().screenMode != 0 || Windows().maximised) return;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  Backend()->setClientSize(0, Runtime().GameScreenWidth, Runtime().GameScreenHeight);
   ReadActualSize(0);
   RefitMainWindow();
   PresentWindow(0);
 }
 
 void SuspendEngine() {
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  if (g_windows.suspended) return;
-  g_windows.suspended = true;
-  g_windows.suspendStart = platform::NowMs();
-  e.core.Paused = true;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  if (Windows().suspended) return;
+  Windows().suspended = true;
+  Windows().suspendStart = platform::NowMs();
+  Runtime().Paused = true;
 }
 
 void ResumeEngine() {
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  if (!g_windows.suspended) return;
-  g_windows.suspended = false;
-  e.core.Paused = false;
-  const uint32_t away = platform::NowMs() - g_windows.suspendStart;
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  if (!Windows().suspended) return;
+  Windows().suspended = false;
+  Runtime().Paused = false;
+  const uint32_t away = platform::NowMs() - Windows().suspendStart;
   for (int k = 0; k < kScriptTimers; ++k)
-    if (e.system.timerRunning[k]) e.core.TimerBases[k] += away;
+    if (SystemValues().timerRunning[k]) Runtime().TimerBases[k] += away;
 }
 
 void UpdateSuspension() {
-  EngineState& e = Engine();
-  if (e.core.RunInBackground) {
-    if (g_windows.suspended) ResumeEngine();
-    e.core.Paused = false;
+  if (Runtime().RunInBackground) {
+    if (Windows().suspended) ResumeEngine();
+    Runtime().Paused = false;
     return;
   }
-  const bool active = Exists(0) && g_windows.records[0].active != 0;
-  if (!active && !g_windows.suspended) {
+  const bool active = Exists(0) && Windows().records[0].active != 0;
+  if (!active && !Windows().suspended) {
     SuspendEngine();
-  } else if (active && g_windows.suspended) {
+  } else if (active && Windows().suspended) {
     ResumeEngine();
   }
 }
 
 void ClearMinimisedActiveFlags() {
   bool changed = false;
-  for (auto& r : g_windows.records)
+  for (auto& r : Windows().records)
     if (r.minimised && r.active) r.active = 0, changed = true;
   if (changed) UpdateActiveWindowIndex();
 }
@@ -498,13 +497,12 @@ int64_t LayerColourAt(const LayerRecord& r, int64_t x, int64_t y) {
 
 bool NotePictureDragClick(int window, int32_t pointerX, int32_t pointerY, int32_t x, int32_t y) {
   if (window < 0 || window >= kWindowCount) return false;
-  const WindowRecord& w = g_windows.records[window];
+  const WindowRecord& w = Windows().records[window];
   if (!w.pictureDrag) return false;
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  const LayerRecord* set = RecordOf(e.layers.tree.displaySet[window]);
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  const LayerRecord* set = RecordOf(Layers().tree.displaySet[window]);
   if (!set || pointerX < 0 || pointerY < 0 || pointerX >= set->width || pointerY >= set->height) return false;
-  NameNode* node = FindNode(e.layers.tree, w.dragLayerPath, FindMode::Either);
+  NameNode* node = FindNode(Layers().tree, w.dragLayerPath, FindMode::Either);
   const LayerRecord* layer = RecordOf(node);
   if (!layer) return false;
   // Where the layer lies in the picture: its own position and that of each
@@ -514,14 +512,14 @@ bool NotePictureDragClick(int window, int32_t pointerX, int32_t pointerY, int32_
     if (const LayerRecord* r = RecordOf(n)) rect.Move(r->x, r->y);
   if (pointerX < rect.left || pointerX > rect.right || pointerY < rect.top || pointerY > rect.bottom) return false;
   if (LayerColourAt(*layer, pointerX - rect.left, pointerY - rect.top) <= 0) return false;
-  g_windows.dragRequest = {window + 1, x, y};
+  Windows().dragRequest = {window + 1, x, y};
   return true;
 }
 
 void StartRequestedPictureDrag() {
-  std::lock_guard<std::recursive_mutex> hold(Engine().EngineLock);
-  const PictureDragRequest q = g_windows.dragRequest;
-  g_windows.dragRequest = {};
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  const PictureDragRequest q = Windows().dragRequest;
+  Windows().dragRequest = {};
   const int window = q.windowPlusOne - 1;
   // The window may have closed since the click.
   if (Exists(window)) Backend()->beginDrag(window, q.x, q.y);
@@ -529,9 +527,8 @@ void StartRequestedPictureDrag() {
 
 void PresentWindow(int window) {
   if (!Exists(window)) return;
-  EngineState& e = Engine();
-  std::lock_guard<std::recursive_mutex> hold(e.EngineLock);
-  LayerRecord* set = RecordOf(e.layers.tree.displaySet[window]);
+  std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
+  LayerRecord* set = RecordOf(Layers().tree.displaySet[window]);
   if (set && set->width > 0 && set->height > 0)
     set->presented = {0, 0, int64_t{set->width} - 1, int64_t{set->height} - 1};
   PresentFrame(window);
@@ -546,23 +543,21 @@ int StartWindowRecords() {
 void StopWindowRecords() { ResetWindows(); }
 
 int TakeGameScreenSize() {
-  EngineState& e = Engine();
-  WindowRecord& r = g_windows.records[0];
-  if (g_windows.screenSaverMode) {
-    e.core.GameScreenWidth = e.core.DesktopWidth;
-    e.core.GameScreenHeight = e.core.DesktopHeight;
+  WindowRecord& r = Windows().records[0];
+  if (Windows().screenSaverMode) {
+    Runtime().GameScreenWidth = Runtime().DesktopWidth;
+    Runtime().GameScreenHeight = Runtime().DesktopHeight;
   }
-  r.clientWidth = e.core.GameScreenWidth;
-  r.clientHeight = e.core.GameScreenHeight;
+  r.clientWidth = Runtime().GameScreenWidth;
+  r.clientHeight = Runtime().GameScreenHeight;
   return 0;
 }
 
 int InitMainWindowRecord() {
-  const EngineState& e = Engine();
-  WindowRecord& r = g_windows.records[0];
-  r.title = e.config.GameTitle.empty() ? std::string(" ") : e.config.GameTitle;
-  r.clientWidth = e.core.GameScreenWidth;
-  r.clientHeight = e.core.GameScreenHeight;
+  WindowRecord& r = Windows().records[0];
+  r.title = Persistence().GameTitle.empty() ? std::string(" ") : Persistence().GameTitle;
+  r.clientWidth = Runtime().GameScreenWidth;
+  r.clientHeight = Runtime().GameScreenHeight;
   return 0;
 }
 
@@ -586,10 +581,10 @@ int DetermineDisplayModes() {
 }
 
 int ApplyInitialScreenMode() {
-  if (g_windows.screenSaverMode || g_windows.initialScreenMode == 0) return 0;
-  if (SetScreenMode(g_windows.initialScreenMode) == 0 && g_windows.screenMode == 1 && Exists(0)) {
+  if (Windows().screenSaverMode || Windows().initialScreenMode == 0) return 0;
+  if (SetScreenMode(Windows().initialScreenMode) == 0 && Windows().screenMode == 1 && Exists(0)) {
     Backend()->show(0, true);
-    g_windows.records[0].visible = true;
+    Windows().records[0].visible = true;
   }
   return 0;  // a refused full screen leaves the window windowed, its message shown
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/layers.h"
 #include "platform/window.h"
@@ -65,6 +66,16 @@ struct PictureDragRequest {
 
 struct WindowSystem {
   WindowRecord records[kWindowCount];
+  // The first active window (0-3) or -1.
+  int32_t ActiveWindowIndex = -1;
+  // The displayed size of the game screen, and the frame buffer of that
+  // size the scalers draw into.
+  int32_t DisplayWidth = 0, DisplayHeight = 0;
+  std::vector<uint8_t> ScreenBuffer;
+  // Where the displayed picture sits in window 0's client area: written by
+  // the presentation, read by the mouse mapping and the cursor command.
+  int32_t PictureOffsetX = 0, PictureOffsetY = 0;
+
   int8_t life[kWindowCount] = {-1, -1, -1, -1};  // 1 exists, -1 destroyed or never created
 
   uint8_t screenMode = 0;  // 0 windowed, 1 full screen
@@ -87,7 +98,9 @@ struct WindowSystem {
   bool screenSaverMode = false;
 };
 
-WindowSystem& Windows();
+// The window subsystem's section of the engine state block.
+extern WindowSystem* g_windowSection;
+inline WindowSystem& Windows() { return *g_windowSection; }
 // Destroys every open window and returns the table to its start (tests and
 // the start-up row).
 void ResetWindows();

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "format/system_variables.h"
 #include "platform/text.h"
 #include "script/expression_state.h"
-#include "script/system_variables.h"
 #include "tools/asm/expression_syntax.h"
 
 namespace orv::assembler {

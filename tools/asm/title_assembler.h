@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/script_file_format.h"
+#include "format/script_file_format.h"
 
 namespace orv::assembler {
 

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <set>
 
+#include "format/file_kind.h"
+#include "format/pack_format.h"
 #include "graphics/image_decode.h"
 #include "platform/text.h"
-#include "storage/file_kind.h"
-#include "storage/pack_format.h"
 
 namespace orv::assembler {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <sstream>
 
+#include "format/command_table.h"
 #include "platform/console.h"
-#include "script/command_table.h"
 #include "storage/codec_bindings.h"
 #include "tools/asm/title_assembler.h"
 #include "tools/asm/title_assets.h"

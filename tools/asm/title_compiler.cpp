@@ -6,12 +6,12 @@
 #include <memory>
 #include <set>
 
-#include "persistence/config.h"
+#include "format/command_table.h"
+#include "format/config_files.h"
+#include "format/label_file_format.h"
+#include "format/variable_file_format.h"
 #include "platform/text.h"
-#include "script/command_table.h"
-#include "script/label_file_format.h"
-#include "script/report.h"
-#include "script/variable_file_format.h"
+#include "runtime/report.h"
 #include "tools/asm/expression_compiler.h"
 #include "tools/asm/expression_syntax.h"
 #include "tools/asm/title_assembler.h"

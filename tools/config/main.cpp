@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "persistence/config.h"
-#include "persistence/save_folder_file.h"
+#include "format/config_files.h"
+#include "format/save_folder_file.h"
 #include "platform/file.h"
 #include "platform/files.h"
 

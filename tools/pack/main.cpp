@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "tools/pack/pack_commands.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "core/byte_reader.h"
-#include "core/hash.h"
-#include "core/sjis.h"
+#include "base/byte_reader.h"
+#include "base/hash.h"
+#include "base/sjis.h"
 #include "platform/text.h"
 #include "storage/appended_data.h"
 

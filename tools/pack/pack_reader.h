@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "format/pack_format.h"
 #include "platform/file.h"
 #include "storage/codec_bindings.h"
-#include "storage/pack_format.h"
 
 namespace orv::pack {
 

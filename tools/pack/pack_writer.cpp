@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/hash.h"
-#include "core/sjis.h"
+#include "base/hash.h"
+#include "base/sjis.h"
+#include "format/file_kind.h"
+#include "format/pack_format.h"
 #include "platform/file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "storage/file_kind.h"
-#include "storage/pack_format.h"
 
 namespace orv::pack {
 namespace {
