@@ -16,7 +16,8 @@ namespace {
 
 ReportState& R() { return Runtime().reports; }
 
-int Report(int32_t number, bool fatal, bool withPosition, std::initializer_list<MessageArg> args) {
+int Report(int32_t number, bool fatal, bool withPosition, std::initializer_list<MessageArg> args,
+           std::string_view detailUtf8 = {}) {
   std::lock_guard<std::recursive_mutex> hold(R().lock);
   R().ErrorPositionScript.clear();
   R().ErrorPositionLine = 1;
@@ -34,6 +35,9 @@ int Report(int32_t number, bool fatal, bool withPosition, std::initializer_list<
     R().ErrorPositionLine = line;
   }
   text += FormatMessage(GetMessageText(number), args, kReportBufferSize - 1);
+  // The failing check's own words follow the message as a paragraph of
+  // their own; like the script name they are never read as a format.
+  if (!detailUtf8.empty()) text += "\n\n" + Sjis(detailUtf8);
   CutCp932(&text, kReportBufferSize - 1);
 
   if (fatal) {
@@ -100,6 +104,10 @@ int ReportError(int32_t number, bool fatal, std::initializer_list<MessageArg> ar
 
 int ReportScriptError(int32_t number, bool fatal, std::initializer_list<MessageArg> args) {
   return Report(number, fatal, true, args);
+}
+
+int ReportErrorDetail(int32_t number, bool fatal, std::initializer_list<MessageArg> args, std::string_view detailUtf8) {
+  return Report(number, fatal, false, args, detailUtf8);
 }
 
 int32_t ShowMessageBox(const char* captionCp932, std::string_view textCp932, uint32_t style) {

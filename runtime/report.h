@@ -31,6 +31,11 @@ std::string GetMessageText(int32_t number);
 int ReportError(int32_t number, bool fatal, std::initializer_list<MessageArg> args = {});
 // The same, headed by the running script's name and line when there is one.
 int ReportScriptError(int32_t number, bool fatal, std::initializer_list<MessageArg> args = {});
+// ReportError followed by the failing check's own words (UTF-8), as a
+// paragraph of their own after the message: which file, which field, which
+// offset. Loaders pass on what their parser found, so that every kind of
+// damage keeps its number and still says what is wrong.
+int ReportErrorDetail(int32_t number, bool fatal, std::initializer_list<MessageArg> args, std::string_view detailUtf8);
 
 // A plain, unnumbered notice (MB_OK | MB_SYSTEMMODAL unless style says
 // otherwise). A null caption takes the system's default. Texts are CP932;

@@ -118,6 +118,17 @@ TEST_F(ReportTest, ScriptPositionHeadsTheTextAndTheStandardErrorLine) {
   EXPECT_EQ(Reports().ErrorPositionScript, "");
 }
 
+TEST_F(ReportTest, ADetailFollowsTheMessageAsItsOwnParagraph) {
+  Reports().messages = {{300030, "[%s] damaged"}};
+  testing::internal::CaptureStderr();
+  ReportErrorDetail(300030, true, {"ovbin\\ovl.obn"}, "label 3 at offset 1049: its name runs past the end %s");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Reports().LastText, "[ovbin\\ovl.obn] damaged\n\nlabel 3 at offset 1049: its name runs past the end %s");
+  EXPECT_EQ(err,
+            "orvane: error 300030 fatal\n  [ovbin\\ovl.obn] damaged\n  \n  label 3 at offset 1049: its name runs past "
+            "the end %s\n");
+}
+
 TEST_F(ReportTest, TheTextIsCutAt1023BytesOnACharacterBoundary) {
   std::string text(1022, 'a');
   text += "\x82\xA0";  // あ would end at byte 1024
