@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   clang clang-format libclang-rt-14-dev
   libsdl2-dev
   libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev libsnappy-dev
