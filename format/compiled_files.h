@@ -18,18 +18,23 @@
 //   reads past size, does its size arithmetic in 64 bits, checks every count
 //   against what the remaining bytes can hold before it reserves anything, and
 //   returns 0 or FORMAT_DAMAGED. On failure the record is untouched and
-//   *reason (when asked for) names the fault in a few words.
+//   *reason (when asked for) names the fault in a few words: which record or
+//   field, at which offset from the start of the image, and the value found
+//   there. Loaders pass it on as the detail of their report. (ParseLabelFile
+//   still names the fault without its place.)
 // - Bytes behind the last record are ignored, as the engine ignores them; the
 //   writers never produce any.
 // - BuildX(record, &bytes, &reason) writes the exact image, or returns
 //   FORMAT_REFUSED (bytes untouched) when the record breaks a limit of the
-//   format; nothing is ever cut to fit. Every limit a writer enforces is also
+//   format; nothing is ever cut to fit. A refusal's reason is a fixed text:
+//   a record has no offset to point at. Every limit a writer enforces is also
 //   one its parser enforces, so whatever parses builds again unchanged.
 // - Values the layouts leave free (script numbers, depths, opcodes of the
 //   compiled expressions) are kept as stored; checking them is the loaders'.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orv {
 
@@ -55,9 +60,14 @@ inline int FormatFailure(const char** reason, int code, const char* text) {
   if (reason) *reason = text;
   return code;
 }
+// The parsers' form: formats the reason (printf-style) only when the caller
+// asked for one, and returns code.
+int FormatFailure(std::string* reason, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same with FORMAT_DAMAGED, the parsers' usual result.
+int FormatDamage(std::string* reason, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Reads the common header; FORMAT_DAMAGED when fewer than 16 bytes.
-int ParseCompiledHeader(const uint8_t* bytes, uint64_t size, CompiledHeader* out, const char** reason = nullptr);
+int ParseCompiledHeader(const uint8_t* bytes, uint64_t size, CompiledHeader* out, std::string* reason = nullptr);
 // Writes the 16 header bytes.
 void StoreCompiledHeader(const CompiledHeader& h, uint8_t out[COMPILED_HEADER_SIZE]);
 

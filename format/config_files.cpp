@@ -1,6 +1,7 @@
 // The configuration files ovcfg.obn and ovcfg.dat.
 #include "format/config_files.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "base/byte_reader.h"
@@ -8,8 +9,9 @@
 
 namespace orv {
 
-int ParseCompiledConfig(const uint8_t* bytes, uint64_t size, CompiledConfig* out) {
-  if (size < kConfigTitleOffset) return -1;
+int ParseCompiledConfig(const uint8_t* bytes, uint64_t size, CompiledConfig* out, std::string* reason) {
+  if (size < kConfigTitleOffset)
+    return FormatFailure(reason, -1, "the file has %" PRIu64 " bytes, fewer than the 78 before the title", size);
   CompiledConfig c;
   c.width = static_cast<int32_t>(LoadLe32(bytes + 16));
   c.height = static_cast<int32_t>(LoadLe32(bytes + 20));
@@ -25,7 +27,9 @@ int ParseCompiledConfig(const uint8_t* bytes, uint64_t size, CompiledConfig* out
   c.looseFirstDev = bytes[64];
   c.looseFirstRelease = bytes[68];
   uint16_t n = LoadLe16(bytes + 76);
-  if (size - kConfigTitleOffset < n) return -1;
+  if (size - kConfigTitleOffset < n)
+    return FormatFailure(reason, -1, "offset 76: title length %u, the file has %" PRIu64 " bytes behind it", n,
+                         size - kConfigTitleOffset);
   c.title.assign(reinterpret_cast<const char*>(bytes + kConfigTitleOffset), n);
   *out = std::move(c);
   return 0;

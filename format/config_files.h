@@ -32,9 +32,10 @@ struct CompiledConfig {
 inline constexpr uint32_t kConfigTitleOffset = 78;
 inline constexpr uint32_t kConfigMaxTitle = 128;
 
-// Parses the file image. 0; -1 when it is too short for its fields and title.
-// Range checks are LoadCompiledConfig's.
-int ParseCompiledConfig(const uint8_t* bytes, uint64_t size, CompiledConfig* out);
+// Parses the file image. 0; -1 when it is too short for its fields and title
+// (the record untouched, *reason saying where, as the compiled-file parsers
+// do). Range checks are LoadCompiledConfig's.
+int ParseCompiledConfig(const uint8_t* bytes, uint64_t size, CompiledConfig* out, std::string* reason = nullptr);
 std::vector<uint8_t> BuildCompiledConfig(const CompiledConfig& c);
 
 // Reads the values of an ovcfg.dat image: whole int32 values only, a partial

@@ -17,9 +17,10 @@ inline constexpr size_t kMaxMessages = 256;
 
 using MessageTable = std::vector<std::pair<int32_t, std::string>>;
 
-// Parses an ove.obn image: at most 256 records are kept. 0, or -1 when a
-// record runs past the end of the file.
-int ParseMessageFile(const uint8_t* bytes, uint64_t size, MessageTable* out);
+// Parses an ove.obn image: at most 256 records are kept. 0, or -1 when the
+// header or a record runs past the end of the file (the table untouched,
+// *reason saying where, as the compiled-file parsers do).
+int ParseMessageFile(const uint8_t* bytes, uint64_t size, MessageTable* out, std::string* reason = nullptr);
 std::vector<uint8_t> BuildMessageFile(const MessageTable& messages);
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 #include "format/pack_format.h"
 
 #include <array>
+#include <cinttypes>
 #include <cstring>
 
 #include "base/byte_reader.h"
@@ -62,12 +63,31 @@ void ComputeParity(const uint8_t* data, uint64_t size, uint8_t parity[PACK_BLOCK
 
 const uint8_t* NameLengthTable() { return kNameLengthTable.data(); }
 
-bool ParsePackHeader(const uint8_t* bytes, uint64_t size, PackHeader* out) {
-  if (size < 16 || std::memcmp(bytes, "OPF\0", 4) != 0) return false;
+bool ParsePackHeader(const uint8_t* bytes, uint64_t size, PackHeader* out, std::string* reason) {
+  if (size < 16) {
+    FormatDamage(reason, "%" PRIu64 " bytes, fewer than the 16 that begin an archive", size);
+    return false;
+  }
+  if (std::memcmp(bytes, "OPF\0", 4) != 0) {
+    FormatDamage(reason, "offset 0: no \"OPF\" mark");
+    return false;
+  }
   out->version = LoadLe32(bytes + 4);
   out->entryCount = LoadLe32(bytes + 8);
   out->directorySize = LoadLe32(bytes + 12);
   return true;
+}
+
+int CheckPackDirectory(const PackHeader& h, uint64_t archiveSize, std::string* reason) {
+  const uint64_t room = archiveSize < PACK_HEADER_SIZE ? 0 : archiveSize - PACK_HEADER_SIZE;
+  if (h.directorySize > room)
+    return FormatFailure(reason, -1,
+                         "offset 12: a directory of %u bytes, the archive has %" PRIu64 " behind its header",
+                         h.directorySize, room);
+  if (static_cast<uint64_t>(h.entryCount) * PACK_ENTRY_FIXED_SIZE > h.directorySize)
+    return FormatFailure(reason, -1, "offset 8: %u entries, more than a directory of %u bytes can hold", h.entryCount,
+                         h.directorySize);
+  return 0;
 }
 
 void WritePackHeader(const PackHeader& h, uint8_t out[PACK_HEADER_SIZE]) {
@@ -78,21 +98,35 @@ void WritePackHeader(const PackHeader& h, uint8_t out[PACK_HEADER_SIZE]) {
   StoreLe32(out + 12, h.directorySize);
 }
 
-bool ParsePackDirEntry(const uint8_t* dir, uint64_t dirSize, uint64_t* pos, PackDirEntry* out) {
-  if (*pos > dirSize) return false;
+bool ParsePackDirEntry(const uint8_t* dir, uint64_t dirSize, uint64_t* pos, PackDirEntry* out, std::string* reason) {
+  auto pastTheEnd = [&](const char* what) {
+    FormatDamage(reason, "%s past the end of the %" PRIu64 "-byte directory", what, dirSize);
+    return false;
+  };
+  if (*pos > dirSize) return pastTheEnd("it starts");
   ByteReader r(dir + *pos, dirSize - *pos);
   uint8_t lengthByte;
-  if (!r.U32(&out->nameHash) || !r.U8(&lengthByte)) return false;
+  if (!r.U32(&out->nameHash) || !r.U8(&lengthByte)) return pastTheEnd("its name hash and length run");
   uint8_t length = DecodeNameLength(lengthByte);
   const uint8_t* name;
-  if (!r.Take(length, &name)) return false;
+  if (!r.Take(length, &name)) {
+    FormatDamage(reason, "its name of %u bytes runs past the end of the %" PRIu64 "-byte directory", length, dirSize);
+    return false;
+  }
   out->name.resize(length);
   for (uint8_t i = 0; i < length; ++i) out->name[i] = static_cast<char>(DecodeNameByte(name[i]));
   if (!r.U8(&out->kind) || !r.U8(&out->compression) || !r.U32(&out->originalSize) || !r.U32(&out->storedSize) ||
       !r.U64(&out->dataOffset) || !r.U32(&out->checkValue))
-    return false;
+    return pastTheEnd("its kind, sizes, data offset and check value run");
   *pos += r.Position();
   return true;
+}
+
+void PlacePackDirFault(std::string* reason, uint32_t index, uint32_t entryCount, uint64_t archiveOffset) {
+  if (!reason) return;
+  std::string fault = std::move(*reason);
+  FormatDamage(reason, "entry %u of %u at offset %" PRIu64 ": ", index, entryCount, archiveOffset);
+  *reason += fault;
 }
 
 void AppendPackDirEntry(const PackDirEntry& e, std::vector<uint8_t>* out) {
@@ -133,29 +167,52 @@ std::vector<uint8_t> BuildRepairRecord(const uint8_t* data, uint64_t size, bool 
 }
 
 RepairResult VerifyOrRepairBytes(uint8_t* data, uint64_t size, uint32_t check, const uint8_t* record,
-                                 uint64_t recordSize) {
+                                 uint64_t recordSize, std::string* reason) {
   if (MurmurHash2(data, static_cast<size_t>(size)) == check) return RepairResult::Intact;
   RecordView v;
-  if (!ParseRecord(record, recordSize, &v)) return RepairResult::Damaged;
+  if (!ParseRecord(record, recordSize, &v)) {
+    if (recordSize >= 4 && LoadLe32(record) == 0)
+      FormatDamage(reason, "the stored bytes do not match their check value and have no repair data");
+    else
+      FormatDamage(reason, "the stored bytes do not match their check value and their repair record is cut short");
+    return RepairResult::Damaged;
+  }
   // A record for other bytes, or too little parity, cannot rebuild a block.
-  if (v.parityLength < PACK_BLOCK_SIZE || v.blockCount != BlockCount(size)) return RepairResult::Damaged;
+  if (v.parityLength < PACK_BLOCK_SIZE) {
+    FormatDamage(reason, "the stored bytes do not match their check value; the repair record has %u parity bytes of %u",
+                 v.parityLength, PACK_BLOCK_SIZE);
+    return RepairResult::Damaged;
+  }
+  if (v.blockCount != BlockCount(size)) {
+    FormatDamage(reason,
+                 "the stored bytes do not match their check value; the repair record covers %u blocks, not %" PRIu64,
+                 v.blockCount, BlockCount(size));
+    return RepairResult::Damaged;
+  }
 
   uint8_t computed[PACK_BLOCK_SIZE];
   ComputeParity(data, size, computed);
+  uint32_t rebuilt = 0;
   for (uint64_t j = 0; j < v.blockCount; ++j) {
     if (BlockCrcHalf(data, size, j) == LoadLe16(v.crcHalves + j * 2)) continue;
+    ++rebuilt;
     uint64_t start = j * PACK_BLOCK_SIZE;
     uint64_t n = size - start < PACK_BLOCK_SIZE ? size - start : PACK_BLOCK_SIZE;
     for (uint64_t k = 0; k < n; ++k) {
       if (computed[k] == v.parity[k]) continue;
       // The stored parity without every other block's byte is this block's byte.
-      uint8_t rebuilt = v.parity[k];
+      uint8_t byte = v.parity[k];
       for (uint64_t other = k; other < size; other += PACK_BLOCK_SIZE)
-        if (other != start + k) rebuilt ^= data[other];
-      data[start + k] = rebuilt;
+        if (other != start + k) byte ^= data[other];
+      data[start + k] = byte;
     }
   }
-  return MurmurHash2(data, static_cast<size_t>(size)) == check ? RepairResult::Repaired : RepairResult::Damaged;
+  if (MurmurHash2(data, static_cast<size_t>(size)) == check) return RepairResult::Repaired;
+  FormatDamage(reason,
+               "the stored bytes do not match their check value; %u of their %u blocks differ from the repair record, "
+               "one can be rebuilt",
+               rebuilt, v.blockCount);
+  return RepairResult::Damaged;
 }
 
 std::vector<uint32_t> DamagedBlocks(const uint8_t* data, uint64_t size, const uint8_t* record, uint64_t recordSize) {

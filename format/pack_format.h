@@ -59,9 +59,14 @@ struct PackHeader {
 };
 
 // Parses the 32-byte header; false when the magic is not "OPF\0" or the
-// bytes are short (a file that is not an archive).
-bool ParsePackHeader(const uint8_t* bytes, uint64_t size, PackHeader* out);
+// bytes are short (a file that is not an archive), with *reason (when asked
+// for) saying which.
+bool ParsePackHeader(const uint8_t* bytes, uint64_t size, PackHeader* out, std::string* reason = nullptr);
 void WritePackHeader(const PackHeader& h, uint8_t out[PACK_HEADER_SIZE]);
+// The directory a header describes must lie inside an archive of
+// archiveSize bytes and have room for every entry it counts (27 bytes each
+// at the least). 0, or -1 with *reason (when asked for) saying which.
+int CheckPackDirectory(const PackHeader& h, uint64_t archiveSize, std::string* reason = nullptr);
 
 struct PackDirEntry {
   uint32_t nameHash = 0;
@@ -79,13 +84,19 @@ struct PackDirEntry {
 
 // Walks a directory of entryCount records that starts at archive offset 32.
 // Stops at the directory's end: a record that does not fit, or a count that
-// does not match, is damage. Calls visit(entry) for each record; visit
-// returns false to stop early. Returns 0, or -1 when the directory is damaged.
+// does not match, is damage. Calls visit(entry) for each record (the same
+// PackDirEntry, refilled, so that a long walk does not allocate per record);
+// visit returns false to stop early. Returns 0, or -1 when the directory is
+// damaged, with *reason (when asked for) naming the record, its archive
+// offset and the field that does not fit.
 template <typename Visit>
-int WalkPackDirectory(const uint8_t* dir, uint64_t dirSize, uint32_t entryCount, Visit visit);
+int WalkPackDirectory(const uint8_t* dir, uint64_t dirSize, uint32_t entryCount, Visit visit,
+                      std::string* reason = nullptr);
 
-// Parses one record at dir[pos]; false when it does not fit in dirSize.
-bool ParsePackDirEntry(const uint8_t* dir, uint64_t dirSize, uint64_t* pos, PackDirEntry* out);
+// Parses one record at dir[pos]; false when it does not fit in dirSize, with
+// *reason (when asked for) naming the field that runs past the end.
+bool ParsePackDirEntry(const uint8_t* dir, uint64_t dirSize, uint64_t* pos, PackDirEntry* out,
+                       std::string* reason = nullptr);
 // Appends the encoded record of e (its name must be 0-255 bytes).
 void AppendPackDirEntry(const PackDirEntry& e, std::vector<uint8_t>* out);
 
@@ -111,9 +122,10 @@ enum class RepairResult { Intact = 0, Repaired = 1, Damaged = -1 };
 // damaged block from the repair record (record bytes as they follow the
 // stored bytes; recordSize may be more than the record). A record whose block
 // count is not the data's or whose parity is shorter than 1024 cannot repair.
-// Repairs happen in data.
+// Repairs happen in data. Damaged comes with *reason (when asked for): why
+// the record could not make the bytes whole.
 RepairResult VerifyOrRepairBytes(uint8_t* data, uint64_t size, uint32_t check, const uint8_t* record,
-                                 uint64_t recordSize);
+                                 uint64_t recordSize, std::string* reason = nullptr);
 
 // Which blocks of data no longer match the record's CRC halves (for
 // reporting damage without repairing); empty when the record has none.
@@ -125,15 +137,21 @@ std::string PackEntryName(std::string_view cp932RelativePath);
 
 // ---------------------------------------------------------------------------
 
+// Puts "entry i of n at offset o: " before a record's reason.
+void PlacePackDirFault(std::string* reason, uint32_t index, uint32_t entryCount, uint64_t archiveOffset);
+
 template <typename Visit>
-int WalkPackDirectory(const uint8_t* dir, uint64_t dirSize, uint32_t entryCount, Visit visit) {
+int WalkPackDirectory(const uint8_t* dir, uint64_t dirSize, uint32_t entryCount, Visit visit, std::string* reason) {
   uint64_t pos = 0;
+  PackDirEntry e;
   for (uint32_t i = 0; i < entryCount; ++i) {
-    PackDirEntry e;
     uint64_t start = pos;
-    if (!ParsePackDirEntry(dir, dirSize, &pos, &e)) return -1;
+    if (!ParsePackDirEntry(dir, dirSize, &pos, &e, reason)) {
+      PlacePackDirFault(reason, i, entryCount, PACK_HEADER_SIZE + start);
+      return -1;
+    }
     e.lengthBytePosition = PACK_HEADER_SIZE + start + 4;
-    if (!visit(e)) return 0;
+    if (!visit(static_cast<const PackDirEntry&>(e))) return 0;
   }
   return 0;
 }

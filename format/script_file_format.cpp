@@ -1,6 +1,7 @@
 // Parsers and writers of ovt.obn, ovt_list.obn and the numbered script files.
 #include "format/script_file_format.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,6 @@ static_assert(ARGUMENT_NUMBER_LIMIT == static_cast<uint32_t>(MAX_ARGUMENT_NUMBER
 
 namespace {
 
-int Damaged(const char** reason, const char* text) { return FormatFailure(reason, FORMAT_DAMAGED, text); }
 int Refused(const char** reason, const char* text) { return FormatFailure(reason, FORMAT_REFUSED, text); }
 
 void AppendLe32(std::vector<uint8_t>* out, uint32_t v) {
@@ -46,10 +46,11 @@ void XorWithScriptKey(uint8_t* section, uint64_t length, const ScriptKey& key) {
 
 // ---- ovt.obn -----------------------------------------------------------------
 
-int ParseScriptIndex(const uint8_t* bytes, uint64_t size, ScriptIndexFile* out, const char** reason) {
+int ParseScriptIndex(const uint8_t* bytes, uint64_t size, ScriptIndexFile* out, std::string* reason) {
   CompiledHeader h;
   if (int rc = ParseCompiledHeader(bytes, size, &h, reason)) return rc;
-  if (h.recordCount > MAX_VARIABLE_NUMBER) return Damaged(reason, "highest variable number above 65535");
+  if (h.recordCount > MAX_VARIABLE_NUMBER)
+    return FormatDamage(reason, "offset 8: highest variable number %u, above 65535", h.recordCount);
   ScriptIndexFile f;
   std::memcpy(f.kindTag, h.kindTag, 4);
   f.version = h.version;
@@ -76,11 +77,12 @@ int BuildScriptIndex(const ScriptIndexFile& file, std::vector<uint8_t>* out, con
 
 // ---- ovt_list.obn ------------------------------------------------------------
 
-int ParseScriptList(const uint8_t* bytes, uint64_t size, ScriptListFile* out, const char** reason) {
+int ParseScriptList(const uint8_t* bytes, uint64_t size, ScriptListFile* out, std::string* reason) {
   CompiledHeader h;
   if (int rc = ParseCompiledHeader(bytes, size, &h, reason)) return rc;
   if (h.recordCount > (size - COMPILED_HEADER_SIZE) / SCRIPT_LIST_RECORD_FIXED_SIZE)
-    return Damaged(reason, "more scripts than the bytes can hold");
+    return FormatDamage(reason, "offset 8: %u scripts, more than the %" PRIu64 " bytes behind the header can hold",
+                        h.recordCount, size - COMPILED_HEADER_SIZE);
   ScriptListFile f;
   std::memcpy(f.kindTag, h.kindTag, 4);
   f.version = h.version;
@@ -89,17 +91,22 @@ int ParseScriptList(const uint8_t* bytes, uint64_t size, ScriptListFile* out, co
   ByteReader r(bytes, size);
   r.Seek(COMPILED_HEADER_SIZE);
   for (uint32_t i = 0; i < h.recordCount; ++i) {
+    const uint64_t at = r.Position();
     ScriptListEntry e;
     int32_t length;
-    if (!r.I32(&e.scriptNumber) || !r.I32(&length)) return Damaged(reason, "script record cut short");
+    if (!r.I32(&e.scriptNumber) || !r.I32(&length))
+      return FormatDamage(reason, "script record %u at offset %" PRIu64 ": cut short", i, at);
     if (length < 0 || static_cast<uint32_t>(length) > MAX_SCRIPT_NAME_LENGTH)
-      return Damaged(reason, "script name length out of range");
+      return FormatDamage(reason, "script record %u at offset %" PRIu64 ": name length %d, not 0-4095", i, at, length);
     const uint8_t* name;
-    if (!r.Take(static_cast<uint32_t>(length), &name)) return Damaged(reason, "script name cut short");
-    if (std::memchr(name, 0, static_cast<uint32_t>(length))) return Damaged(reason, "NUL inside a script name");
+    if (!r.Take(static_cast<uint32_t>(length), &name))
+      return FormatDamage(reason, "script record %u at offset %" PRIu64 ": its name of %d bytes runs past the end", i,
+                          at, length);
+    if (std::memchr(name, 0, static_cast<uint32_t>(length)))
+      return FormatDamage(reason, "script record %u at offset %" PRIu64 ": NUL inside its name", i, at);
     e.name.assign(reinterpret_cast<const char*>(name), static_cast<uint32_t>(length));
     if (!r.ReadBytes(e.unused, sizeof e.unused) || !r.I32(&e.scriptValue))
-      return Damaged(reason, "script record cut short");
+      return FormatDamage(reason, "script record %u at offset %" PRIu64 ": cut short", i, at);
     f.entries.push_back(std::move(e));
   }
   *out = std::move(f);
@@ -132,24 +139,44 @@ int BuildScriptList(const ScriptListFile& file, std::vector<uint8_t>* out, const
 
 // ---- ovt%05d.obn -------------------------------------------------------------
 
-int ParseScriptFile(const uint8_t* bytes, uint64_t size, const ScriptKey& key, ScriptFile* out, const char** reason) {
+int ParseScriptFileHeader(const uint8_t* bytes, uint64_t size, ScriptFileHeader* out, std::string* reason) {
   ByteReader r(bytes, size);
-  ScriptFile f;
-  uint32_t count, instructionLength, argumentLength, expressionLength, lineLength;
-  if (!r.ReadBytes(f.kindTag, 4) || !r.U32(&f.version) || !r.U32(&count) || !r.U32(&instructionLength) ||
-      !r.U32(&argumentLength) || !r.U32(&expressionLength) || !r.U32(&lineLength) || !r.U32(&f.unusedWord))
-    return Damaged(reason, "shorter than the 32-byte script header");
-  uint64_t perInstruction = static_cast<uint64_t>(count) * SCRIPT_INSTRUCTION_SIZE;
-  if (instructionLength != perInstruction) return Damaged(reason, "instruction section is not 4 bytes per instruction");
-  if (lineLength != static_cast<uint64_t>(count) * SCRIPT_LINE_SIZE)
-    return Damaged(reason, "line section is not 4 bytes per instruction");
-  if (argumentLength % ARGUMENT_DESCRIPTOR_SIZE != 0)
-    return Damaged(reason, "argument section is not a whole number of descriptors");
+  ScriptFileHeader h;
+  if (!r.ReadBytes(h.kindTag, 4) || !r.U32(&h.version) || !r.U32(&h.instructionCount) || !r.U32(&h.instructionLength) ||
+      !r.U32(&h.argumentLength) || !r.U32(&h.expressionLength) || !r.U32(&h.lineLength) || !r.U32(&h.unusedWord))
+    return FormatDamage(reason, "the file has %" PRIu64 " bytes, fewer than the 32 of the script header", r.Size());
+  const uint64_t perInstruction = static_cast<uint64_t>(h.instructionCount) * SCRIPT_INSTRUCTION_SIZE;
+  if (h.instructionLength != perInstruction)
+    return FormatDamage(reason, "offset 12: instruction section length %u, not 4 x %u instructions",
+                        h.instructionLength, h.instructionCount);
+  if (h.lineLength != static_cast<uint64_t>(h.instructionCount) * SCRIPT_LINE_SIZE)
+    return FormatDamage(reason, "offset 24: line section length %u, not 4 x %u instructions", h.lineLength,
+                        h.instructionCount);
+  if (h.argumentLength % ARGUMENT_DESCRIPTOR_SIZE != 0)
+    return FormatDamage(reason, "offset 16: argument section length %u, not a multiple of 12", h.argumentLength);
   // Four lengths below 2^32 each: the sum cannot overflow 64 bits.
-  uint64_t sections = static_cast<uint64_t>(instructionLength) + argumentLength + expressionLength + lineLength;
-  if (sections > r.Remaining()) return Damaged(reason, "sections run past the end of the file");
+  const uint64_t sections =
+      static_cast<uint64_t>(h.instructionLength) + h.argumentLength + h.expressionLength + h.lineLength;
+  if (sections > r.Remaining())
+    return FormatDamage(reason,
+                        "offset 32: the sections take %" PRIu64 " bytes, the file has %" PRIu64 " behind the header",
+                        sections, r.Remaining());
+  *out = h;
+  return FORMAT_OK;
+}
 
-  const uint8_t* at = r.Cursor();
+int ParseScriptFile(const uint8_t* bytes, uint64_t size, const ScriptKey& key, ScriptFile* out, std::string* reason) {
+  ScriptFileHeader h;
+  if (int rc = ParseScriptFileHeader(bytes, size, &h, reason)) return rc;
+  ScriptFile f;
+  std::memcpy(f.kindTag, h.kindTag, 4);
+  f.version = h.version;
+  f.unusedWord = h.unusedWord;
+  const uint32_t count = h.instructionCount;
+  const uint32_t instructionLength = h.instructionLength, argumentLength = h.argumentLength,
+                 expressionLength = h.expressionLength, lineLength = h.lineLength;
+
+  const uint8_t* at = bytes + SCRIPT_FILE_HEADER_SIZE;
   std::vector<uint8_t> instructions = Unscramble(at, instructionLength, key);
   at += instructionLength;
   std::vector<uint8_t> arguments = Unscramble(at, argumentLength, key);
@@ -168,10 +195,16 @@ int ParseScriptFile(const uint8_t* bytes, uint64_t size, const ScriptKey& key, S
     in.argumentCount = p[1];
     in.extraWord = LoadLe16(p + 2);
     if (in.argumentCount > MAX_DESCRIPTORS_PER_INSTRUCTION)
-      return Damaged(reason, "more than 99 arguments in one instruction");
+      return FormatDamage(reason, "instruction %u at offset %" PRIu64 ": %u arguments, more than 99", i,
+                          SCRIPT_FILE_HEADER_SIZE + static_cast<uint64_t>(i) * SCRIPT_INSTRUCTION_SIZE,
+                          in.argumentCount);
     descriptorsNamed += in.argumentCount;
   }
-  if (descriptorsNamed != descriptorCount) return Damaged(reason, "argument counts do not match the argument section");
+  if (descriptorsNamed != descriptorCount)
+    return FormatDamage(reason,
+                        "the instructions count %" PRIu64 " arguments, the argument section at offset %" PRIu64
+                        " holds %" PRIu64,
+                        descriptorsNamed, SCRIPT_FILE_HEADER_SIZE + uint64_t{instructionLength}, descriptorCount);
 
   f.arguments.resize(descriptorCount);
   for (uint64_t j = 0; j < descriptorCount; ++j) {
@@ -183,7 +216,10 @@ int ParseScriptFile(const uint8_t* bytes, uint64_t size, const ScriptKey& key, S
     d.argOperator = p[3];
     d.expressionLength = LoadLe32(p + 4);
     d.expressionOffset = LoadLe32(p + 8);
-    if (d.argumentNumber >= ARGUMENT_NUMBER_LIMIT) return Damaged(reason, "argument number of 128 or more");
+    if (d.argumentNumber >= ARGUMENT_NUMBER_LIMIT)
+      return FormatDamage(
+          reason, "argument descriptor %" PRIu64 " at offset %" PRIu64 ": argument number %u, 128 or more", j,
+          SCRIPT_FILE_HEADER_SIZE + uint64_t{instructionLength} + j * ARGUMENT_DESCRIPTOR_SIZE, d.argumentNumber);
   }
 
   f.lines.resize(count);

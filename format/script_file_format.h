@@ -78,7 +78,7 @@ struct ScriptIndexFile {
   bool operator==(const ScriptIndexFile&) const = default;
 };
 
-int ParseScriptIndex(const uint8_t* bytes, uint64_t size, ScriptIndexFile* out, const char** reason = nullptr);
+int ParseScriptIndex(const uint8_t* bytes, uint64_t size, ScriptIndexFile* out, std::string* reason = nullptr);
 int BuildScriptIndex(const ScriptIndexFile& file, std::vector<uint8_t>* out, const char** reason = nullptr);
 
 // ---- ovt_list.obn ------------------------------------------------------------
@@ -104,7 +104,7 @@ struct ScriptListFile {
   bool operator==(const ScriptListFile&) const = default;
 };
 
-int ParseScriptList(const uint8_t* bytes, uint64_t size, ScriptListFile* out, const char** reason = nullptr);
+int ParseScriptList(const uint8_t* bytes, uint64_t size, ScriptListFile* out, std::string* reason = nullptr);
 int BuildScriptList(const ScriptListFile& file, std::vector<uint8_t>* out, const char** reason = nullptr);
 
 // ---- ovt%05d.obn -------------------------------------------------------------
@@ -148,9 +148,22 @@ struct ScriptFile {
   bool operator==(const ScriptFile&) const = default;
 };
 
+// The 32-byte header of a numbered script file, as stored.
+struct ScriptFileHeader {
+  char kindTag[4] = {};
+  uint32_t version = 0;
+  uint32_t instructionCount = 0;
+  uint32_t instructionLength = 0, argumentLength = 0, expressionLength = 0, lineLength = 0;
+  uint32_t unusedWord = 0;
+};
+
+// Reads the header and checks what it alone decides: section lengths that
+// agree with the instruction count and fit in the file. The sections are not
+// read, so an image scrambled with another key passes.
+int ParseScriptFileHeader(const uint8_t* bytes, uint64_t size, ScriptFileHeader* out, std::string* reason = nullptr);
 // Parses an image scrambled with key.
 int ParseScriptFile(const uint8_t* bytes, uint64_t size, const ScriptKey& key, ScriptFile* out,
-                    const char** reason = nullptr);
+                    std::string* reason = nullptr);
 // Writes the image scrambled with key. Refused: a line count that is not the
 // instruction count, argument counts that do not add up to the descriptors,
 // more than 99 descriptors in one instruction, an argument number of 128 or

@@ -2,6 +2,7 @@
 #include "format/variable_file_format.h"
 
 #include <bit>
+#include <cinttypes>
 #include <cstring>
 
 #include "base/byte_reader.h"
@@ -9,7 +10,6 @@
 namespace orv {
 namespace {
 
-int Damaged(const char** reason, const char* text) { return FormatFailure(reason, FORMAT_DAMAGED, text); }
 int Refused(const char** reason, const char* text) { return FormatFailure(reason, FORMAT_REFUSED, text); }
 
 // The smallest definition: no dimensions and an empty text expression.
@@ -55,25 +55,32 @@ bool VariableDefinition::operator==(const VariableDefinition& o) const {
   }
 }
 
-int ParseVariableFile(const uint8_t* bytes, uint64_t size, VariableFile* out, const char** reason) {
+int ParseVariableFile(const uint8_t* bytes, uint64_t size, VariableFile* out, std::string* reason) {
   ByteReader r(bytes, size);
   VariableFile f;
   uint16_t count;
   if (!r.ReadBytes(f.kindTag, 4) || !r.U32(&f.version) || !r.U16(&count))
-    return Damaged(reason, "shorter than the 10-byte variable header");
-  if (count > r.Remaining() / kSmallestDefinition) return Damaged(reason, "more definitions than the bytes can hold");
+    return FormatDamage(reason, "the file has %" PRIu64 " bytes, fewer than the 10 of the variable header", r.Size());
+  if (count > r.Remaining() / kSmallestDefinition)
+    return FormatDamage(reason, "offset 8: %u definitions, more than the %" PRIu64 " bytes behind the header can hold",
+                        count, r.Remaining());
   f.definitions.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t at = r.Position();
     VariableDefinition d;
     uint8_t dimensionCount;
     if (!r.I8(&d.scope) || !r.U8(&d.category) || !r.U16(&d.scriptNumber) || !r.U16(&d.variableNumber) ||
         !r.U8(&d.type) || !r.U8(&dimensionCount))
-      return Damaged(reason, "variable definition cut short");
-    if (d.type < VARIABLE_INTEGER || d.type > VARIABLE_TEXT) return Damaged(reason, "variable type not 1-3");
-    if (dimensionCount > MAX_VARIABLE_DIMENSIONS) return Damaged(reason, "more than 8 dimensions");
+      return FormatDamage(reason, "definition %u at offset %" PRIu64 ": cut short", i, at);
+    if (d.type < VARIABLE_INTEGER || d.type > VARIABLE_TEXT)
+      return FormatDamage(reason, "definition %u at offset %" PRIu64 ": type %u, not 1-3", i, at, d.type);
+    if (dimensionCount > MAX_VARIABLE_DIMENSIONS)
+      return FormatDamage(reason, "definition %u at offset %" PRIu64 ": %u dimensions, more than 8", i, at,
+                          dimensionCount);
     d.dimensions.resize(dimensionCount);
     for (int32_t& n : d.dimensions)
-      if (!r.I32(&n)) return Damaged(reason, "dimensions cut short");
+      if (!r.I32(&n))
+        return FormatDamage(reason, "definition %u at offset %" PRIu64 ": its dimensions run past the end", i, at);
     bool ok;
     if (d.type == VARIABLE_INTEGER) {
       ok = r.I64(&d.initialInteger);
@@ -85,7 +92,8 @@ int ParseVariableFile(const uint8_t* bytes, uint64_t size, VariableFile* out, co
       ok = r.U16(&length) && r.Take(length, &code);
       if (ok) d.initialText.assign(code, code + length);
     }
-    if (!ok) return Damaged(reason, "initial value cut short");
+    if (!ok)
+      return FormatDamage(reason, "definition %u at offset %" PRIu64 ": its initial value runs past the end", i, at);
     f.definitions.push_back(std::move(d));
   }
   *out = std::move(f);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "format/compiled_files.h"
@@ -62,7 +63,7 @@ struct VariableFile {
   bool operator==(const VariableFile&) const = default;
 };
 
-int ParseVariableFile(const uint8_t* bytes, uint64_t size, VariableFile* out, const char** reason = nullptr);
+int ParseVariableFile(const uint8_t* bytes, uint64_t size, VariableFile* out, std::string* reason = nullptr);
 // Refused: more than 65535 definitions, a type other than 1-3, more than 8
 // dimensions, a text expression longer than 65535 bytes.
 int BuildVariableFile(const VariableFile& file, std::vector<uint8_t>* out, const char** reason = nullptr);

@@ -89,7 +89,9 @@ int LoadCompiledConfig() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
   CompiledConfig c;
-  if (ParseCompiledConfig(bytes.data(), bytes.size(), &c) != 0) return ReportError(104010, true, {name}), -1;
+  std::string reason;
+  if (ParseCompiledConfig(bytes.data(), bytes.size(), &c, &reason) != 0)
+    return ReportErrorDetail(104010, true, {name}, reason), -1;
 
   StorageState& s = Storage();
   std::memcpy(s.ImageExtensionOrder, c.imageOrder, sizeof s.ImageExtensionOrder);
@@ -98,14 +100,19 @@ int LoadCompiledConfig() {
     c.width = Runtime().DesktopWidth;
     c.height = Runtime().DesktopHeight;
   } else if (c.width < 128 || c.width > 8192 || c.height < 16 || c.height > 8192) {
-    return ReportError(901020, true), 1;
+    return ReportErrorDetail(901020, true, {},
+                             "offset 16: the screen is " + std::to_string(c.width) + " x " + std::to_string(c.height)),
+           1;
   }
   Runtime().GameScreenWidth = c.width;
   Runtime().GameScreenHeight = c.height;
   Persistence().ShowOnFirstFrame = c.showOnFirstFrame;
-  if (c.title.size() > kConfigMaxTitle) return ReportError(901000, true), 1;
+  if (c.title.size() > kConfigMaxTitle)
+    return ReportErrorDetail(901000, true, {}, "offset 76: the title has " + std::to_string(c.title.size()) + " bytes"),
+           1;
   Persistence().GameTitle = c.title.empty() ? std::string(" ") : c.title;
-  if (c.threadedTick != 0 && c.threadedTick != 1) return ReportError(901020, true), 1;
+  if (c.threadedTick != 0 && c.threadedTick != 1)
+    return ReportErrorDetail(901020, true, {}, "offset 40: the thread setting is " + std::to_string(c.threadedTick)), 1;
   Runtime().ThreadedTick = c.threadedTick == 1;
   Runtime().DebugMode = c.debugMode != 0;
   Persistence().SoundMode = c.soundMode;

@@ -2,6 +2,7 @@
 #include "script/command_registry.h"
 
 #include <cerrno>
+#include <cinttypes>
 
 #include "base/byte_reader.h"
 #include "format/compiled_files.h"
@@ -34,38 +35,52 @@ bool LowHalfWithin(int64_t v, int64_t low, int64_t high) {
 
 }  // namespace
 
-int ParseCommandTable(std::vector<uint8_t> image, CommandTableData* out, const char** reason) {
-  auto fail = [&](const char* why) {
-    if (reason) *reason = why;
-    return -1;
-  };
+int ParseCommandTable(std::vector<uint8_t> image, CommandTableData* out, std::string* reason) {
   CommandTableData t;
   t.image = std::move(image);
   ByteReader r(t.image.data(), t.image.size());
   uint32_t count;
-  if (!r.Seek(8) || !r.U32(&count) || !r.Seek(COMPILED_HEADER_SIZE)) return fail("the header is cut short");
+  if (!r.Seek(8) || !r.U32(&count) || !r.Seek(COMPILED_HEADER_SIZE))
+    return FormatFailure(reason, -1, "the file has %zu bytes, fewer than the 16 of its header", t.image.size());
   // Each command takes at least two bytes; a count the file cannot hold is damage.
-  if (count > r.Remaining() / 2) return fail("more commands than the file holds");
+  if (count > r.Remaining() / 2)
+    return FormatFailure(reason, -1,
+                         "offset 8: %u commands, more than the %" PRIu64 " bytes behind the header can hold", count,
+                         r.Remaining());
   t.commands.reserve(count);
   for (uint32_t k = 0; k < count; ++k) {
+    const uint64_t at = r.Position();
     LoadedCommand c;
     uint8_t argCount;
-    if (!r.CString(&c.name, r.Remaining()) || !r.U8(&argCount)) return fail("a command record is cut short");
-    if (argCount > MAX_ARGUMENT_NUMBERS) return fail("a command defines more than 128 arguments");
+    if (!r.CString(&c.name, r.Remaining()) || !r.U8(&argCount))
+      return FormatFailure(reason, -1, "command %u at offset %" PRIu64 ": cut short", k, at);
+    if (argCount > MAX_ARGUMENT_NUMBERS)
+      return FormatFailure(reason, -1, "command %u at offset %" PRIu64 ": %u arguments, more than 128", k, at,
+                           argCount);
     c.args.reserve(argCount);
     for (uint8_t j = 0; j < argCount; ++j) {
+      const uint64_t argAt = r.Position();
       LoadedArgument a;
       if (!r.CString(&a.name, r.Remaining()) || !r.U8(&a.valueKind) || !r.U8(&a.rangeKind))
-        return fail("an argument record is cut short");
-      if (a.valueKind > VALUE_RAW) return fail("a value kind above 2");
-      if (a.rangeKind >= RANGE_KIND_COUNT) return fail("a range kind above 28");
+        return FormatFailure(reason, -1, "argument %u of command %u at offset %" PRIu64 ": cut short", j, k, argAt);
+      if (a.valueKind > VALUE_RAW)
+        return FormatFailure(reason, -1, "argument %u of command %u at offset %" PRIu64 ": value kind %u, above 2", j,
+                             k, argAt, a.valueKind);
+      if (a.rangeKind >= RANGE_KIND_COUNT)
+        return FormatFailure(reason, -1, "argument %u of command %u at offset %" PRIu64 ": range kind %u, above 28", j,
+                             k, argAt, a.rangeKind);
       c.args.push_back(a);
     }
     t.commands.push_back(std::move(c));
   }
-  for (auto& text : t.tableTexts)
-    if (!r.CString(&text, r.Remaining())) return fail("the error texts are cut short");
-  if (!r.ReadBytes(t.KeyMap, KEY_MAP_SIZE)) return fail("the key map is cut short");
+  for (int n = 0; n < RUNTIME_ERROR_TEXT_COUNT; ++n) {
+    const uint64_t at = r.Position();
+    if (!r.CString(&t.tableTexts[n], r.Remaining()))
+      return FormatFailure(reason, -1, "error text %d at offset %" PRIu64 ": no NUL before the end", n, at);
+  }
+  if (!r.ReadBytes(t.KeyMap, KEY_MAP_SIZE))
+    return FormatFailure(reason, -1, "key map at offset %" PRIu64 ": only %" PRIu64 " of its %d bytes are there",
+                         r.Position(), r.Remaining(), static_cast<int>(KEY_MAP_SIZE));
   t.loaded = true;
   *out = std::move(t);
   return 0;
@@ -75,9 +90,9 @@ int LoadCommandTable() {
   const char* name = "ovbin\\ovc.obn";
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
-  const char* reason = nullptr;
+  std::string reason;
   if (ParseCommandTable(std::move(bytes), &Interpreter().commands, &reason) != 0)
-    return ReportError(104010, true, {name});
+    return ReportErrorDetail(104010, true, {name}, reason);
   return 0;
 }
 

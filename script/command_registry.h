@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +35,12 @@ struct CommandTableData {
 // Parses an ovc.obn image (taking ownership of it). Every count, name, text
 // and the KeyMap must lie inside the file; value kinds above 2, range kinds
 // above 28 and commands defining more argument numbers than 128 are refused.
-// 0, or -1 with *reason set.
-int ParseCommandTable(std::vector<uint8_t> image, CommandTableData* out, const char** reason);
+// 0, or -1 with *reason (when asked for) naming the record and its offset.
+int ParseCommandTable(std::vector<uint8_t> image, CommandTableData* out, std::string* reason);
 
 // Start of the script machine: reads ovbin\ovc.obn into the engine. 0 or -1
-// (reported: 104060/104010/901040 from the reader, 104010 for damage).
+// (reported: 104060/104010/901040 from the reader, 104010 for damage with
+// the parser's reason).
 int LoadCommandTable();
 
 // Names for messages ("" when the table has none).

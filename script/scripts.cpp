@@ -2,7 +2,9 @@
 // into flat per-instruction tables, with constant jump labels resolved once.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "base/byte_reader.h"
 #include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/expression_eval.h"
@@ -53,10 +55,15 @@ bool IsJumpDescriptor(const JumpDescriptors* j, uint32_t position) {
 // Everything the interpreter later trusts is checked here, before the
 // script can run: expressions inside their section, argument numbers the
 // command knows, jump targets inside the file, call counts the frames hold.
-const char* ValidateScript(const ScriptFile& f) {
+// Empty, or which instruction breaks which rule.
+std::string ValidateScript(const ScriptFile& f) {
   const CommandTableData& table = Interpreter().commands;
   const uint32_t count = static_cast<uint32_t>(f.instructions.size());
   uint64_t next = 0;
+  auto fault = [&](uint32_t i, const char* what) {
+    return "instruction " + std::to_string(i) + " (line " + std::to_string(f.lines[i]) + ", command slot " +
+           std::to_string(f.instructions[i].commandSlot) + "): " + what;
+  };
   for (uint32_t i = 0; i < count; ++i) {
     const ScriptInstruction& in = f.instructions[i];
     const JumpDescriptors* jumps = JumpsOf(in.commandSlot);
@@ -66,25 +73,25 @@ const char* ValidateScript(const ScriptFile& f) {
     const size_t argLimit = known ? table.commands[in.commandSlot].args.size() : ARGUMENT_NUMBER_LIMIT;
     for (uint32_t a = 0; a < in.argumentCount; ++a) {
       const ArgumentDescriptor& d = f.arguments[next + a];
-      if (d.argumentNumber >= ARGUMENT_NUMBER_LIMIT) return "an argument number of 128 or more";
-      if (known && d.argumentNumber >= argLimit) return "an argument number the command does not have";
+      if (d.argumentNumber >= ARGUMENT_NUMBER_LIMIT) return fault(i, "an argument number of 128 or more");
+      if (known && d.argumentNumber >= argLimit) return fault(i, "an argument number the command does not have");
       if (IsJumpDescriptor(jumps, a)) {
         const uint32_t k = jumps->positions[0] == a ? 0 : 1;
         if (d.expressionLength == 0 && jumps->zeroIsNone[k]) continue;
-        if (d.expressionLength >= count) return "a jump target outside the script";
+        if (d.expressionLength >= count) return fault(i, "a jump target outside the script");
         continue;
       }
       if (static_cast<uint64_t>(d.expressionOffset) + d.expressionLength > f.expressions.size())
-        return "an expression outside the expression section";
+        return fault(i, "an expression outside the expression section");
     }
     if (in.commandSlot == 43 || in.commandSlot == 79) {
       const uint16_t w = in.extraWord;
       const uint32_t ints = (w >> 3) & 31, texts = (w >> 9) & 31, reals = (w & 7) * 4 + (w >> 14);
-      if (ints > kCallValues || reals > kCallValues || texts > kCallValues) return "more than 16 call values";
+      if (ints > kCallValues || reals > kCallValues || texts > kCallValues) return fault(i, "more than 16 call values");
     }
     next += in.argumentCount;
   }
-  return nullptr;
+  return {};
 }
 
 // A constant label name, evaluated with variable reads marking it as not
@@ -124,13 +131,17 @@ int LoadScriptIndex() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(kIndexName, &bytes) != 0) return -1;
   ScriptIndexFile index;
-  const char* reason = nullptr;
+  std::string reason;
   if (ParseScriptIndex(bytes.data(), bytes.size(), &index, &reason) != 0) {
     // The version is the one check the format makes of its own.
-    if (bytes.size() >= 8 &&
-        (bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>(bytes[7]) << 24) != ENGINE_VERSION)
-      return ReportError(105000, true);
-    return ReportError(104010, true, {kIndexName});
+    if (bytes.size() >= 8) {
+      const uint32_t version = LoadLe32(bytes.data() + 4);
+      if (version != ENGINE_VERSION)
+        return ReportErrorDetail(105000, true, {},
+                                 std::string(kIndexName) + ": offset 4: format version " + std::to_string(version) +
+                                     ", not " + std::to_string(ENGINE_VERSION) + "; " + reason);
+    }
+    return ReportErrorDetail(104010, true, {kIndexName}, reason);
   }
   Machine().compiledWord = index.compiledWord;
   ResetVariableTable(index.highestVariable);
@@ -141,8 +152,9 @@ int LoadScriptList() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(kListName, &bytes) != 0) return -1;
   ScriptListFile list;
-  const char* reason = nullptr;
-  if (ParseScriptList(bytes.data(), bytes.size(), &list, &reason) != 0) return ReportError(104010, true, {kListName});
+  std::string reason;
+  if (ParseScriptList(bytes.data(), bytes.size(), &list, &reason) != 0)
+    return ReportErrorDetail(104010, true, {kListName}, reason);
   MachineState& m = Machine();
   const size_t count = list.entries.size();
   std::vector<bool> seen(count, false);
@@ -151,7 +163,12 @@ int LoadScriptList() {
   for (size_t k = 0; k < count; ++k) {
     const ScriptListEntry& e = list.entries[k];
     if (e.scriptNumber < 0 || static_cast<size_t>(e.scriptNumber) >= count || seen[e.scriptNumber])
-      return ReportError(901030, true);
+      return ReportErrorDetail(901030, true, {},
+                               std::string(kListName) + ": script record " + std::to_string(k) + " gives number " +
+                                   std::to_string(e.scriptNumber) +
+                                   (e.scriptNumber >= 0 && static_cast<size_t>(e.scriptNumber) < count
+                                        ? ", given by an earlier record already"
+                                        : ", outside 0-" + std::to_string(count - 1)));
     seen[e.scriptNumber] = true;
     m.scriptNames[e.scriptNumber] = e.name;
     m.scriptValues[k] = e.scriptValue;
@@ -166,16 +183,22 @@ int EnsureScriptLoaded(uint32_t n) {
   if (n < m.scripts.size() && m.scripts[n]) return 1;
   const std::string name = ScriptFileName(n);
   if (n >= m.scripts.size()) {
-    ReportError(104060, true, {name.c_str()});
+    ReportErrorDetail(104060, true, {name.c_str()},
+                      std::string(kListName) + " lists " + std::to_string(m.scripts.size()) + " scripts");
     return 0;
   }
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return 0;
   ScriptFile file;
-  const char* reason = nullptr;
+  std::string reason;
   if (ParseScriptFile(bytes.data(), bytes.size(), Interpreter().Key, &file, &reason) != 0 ||
-      (reason = ValidateScript(file)) != nullptr) {
-    ReportError(104010, true, {name.c_str()});
+      !(reason = ValidateScript(file)).empty()) {
+    // A sound header with contents that do not hold together is what a
+    // script scrambled with another key looks like.
+    ScriptFileHeader header;
+    if (ParseScriptFileHeader(bytes.data(), bytes.size(), &header) == FORMAT_OK)
+      reason += " (the header is sound: was the script compiled with another script key?)";
+    ReportErrorDetail(104010, true, {name.c_str()}, reason);
     return 0;
   }
   auto s = std::make_unique<Script>();
@@ -264,7 +287,9 @@ int LoadErrorMessages() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
   MessageTable table;
-  if (ParseMessageFile(bytes.data(), bytes.size(), &table) != 0) return ReportError(104010, true, {name});
+  std::string reason;
+  if (ParseMessageFile(bytes.data(), bytes.size(), &table, &reason) != 0)
+    return ReportErrorDetail(104010, true, {name}, reason);
   SetMessageTable(std::move(table));
   return 0;
 }

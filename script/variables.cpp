@@ -507,9 +507,10 @@ int LoadVariableDefinitions() {
   const char* name = "ovbin\\ovv.obn";
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
-  const char* reason = nullptr;
+  std::string reason;
   VariableFile file;
-  if (ParseVariableFile(bytes.data(), bytes.size(), &file, &reason) != 0) return ReportError(104010, true, {name});
+  if (ParseVariableFile(bytes.data(), bytes.size(), &file, &reason) != 0)
+    return ReportErrorDetail(104010, true, {name}, reason);
   Vars().definitions = std::move(file);
   return 0;
 }

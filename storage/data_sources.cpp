@@ -211,21 +211,30 @@ int AddToPreload(int32_t table, std::string_view name, int mode) {
   return 0;
 }
 
-int BuildHandoverList(std::vector<uint8_t> block, uint32_t count) {
+int BuildHandoverList(std::vector<uint8_t> block, uint32_t count, std::string* reason) {
   StorageState& s = Storage();
   s.handover.clear();
   s.handoverBlock.clear();
   std::vector<HandoverRecord> list;
   ByteReader r(block.data(), block.size());
   for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t at = r.Position();
+    auto refused = [&](const std::string& what) {
+      if (reason) *reason = "record " + std::to_string(i) + " at offset " + std::to_string(at) + ": " + what;
+      return -1;
+    };
     uint32_t nameLength, size;
     const uint8_t* name;
-    if (!r.U32(&nameLength) || nameLength == 0 || !r.Take(nameLength, &name)) return -1;
+    if (!r.U32(&nameLength)) return refused("cut short");
+    if (nameLength == 0) return refused("name length 0");
+    if (!r.Take(nameLength, &name)) return refused("its name runs past the end of the block");
     // The name's length counts its NUL, which must be there and be the only one.
-    if (name[nameLength - 1] != 0 || std::memchr(name, 0, nameLength - 1) != nullptr) return -1;
-    if (!r.U32(&size) || size > PACK_MAX_ENTRY_SIZE) return -1;
+    if (name[nameLength - 1] != 0) return refused("its name does not end in a NUL");
+    if (std::memchr(name, 0, nameLength - 1) != nullptr) return refused("NUL inside its name");
+    if (!r.U32(&size)) return refused("its size runs past the end of the block");
+    if (size > PACK_MAX_ENTRY_SIZE) return refused("size " + std::to_string(size) + ", above 2^31 - 1");
     uint64_t offset = r.Position();
-    if (!r.Skip(size)) return -1;
+    if (!r.Skip(size)) return refused("its " + std::to_string(size) + " bytes run past the end of the block");
     list.push_back(HandoverRecord{std::string(reinterpret_cast<const char*>(name), nameLength - 1), offset, size});
   }
   s.handoverBlock = std::move(block);

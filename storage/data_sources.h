@@ -64,8 +64,9 @@ int AddToPreload(int32_t table, std::string_view name, int mode);
 
 // Builds the hand-over list from the compiler's block of count records:
 // u32 name length n (with its NUL), n bytes, u32 size s, s bytes. 0, or -1
-// when the block is damaged (the list is then empty).
-int BuildHandoverList(std::vector<uint8_t> block, uint32_t count);
+// when the block is damaged (the list is then empty), with *reason (when
+// asked for) naming the record, its offset in the block and the field.
+int BuildHandoverList(std::vector<uint8_t> block, uint32_t count, std::string* reason = nullptr);
 
 // Detects an archive appended to the program; sets AppendedData and
 // ReleaseLayout when one is in force. Returns 1 in force, 0 not.

@@ -137,6 +137,9 @@ void SortKeysByHash(std::vector<uint64_t>* keys) {
   }
 }
 
+// A CP932 name or path as the UTF-8 of a report's detail.
+std::string Shown(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
+
 // Reads archive n's directory into the index.
 int IndexArchive(int32_t n, NameTable* names) {
   StorageState& s = S();
@@ -144,56 +147,57 @@ int IndexArchive(int32_t n, NameTable* names) {
   platform::File f;
   uint64_t length;
   if (!OpenArchive(n, &f, &length)) return ReportError(901040, true, {rec.path});
+  auto refused = [&](const std::string& why) { return ReportErrorDetail(104120, true, {rec.path}, why); };
   uint8_t header[PACK_HEADER_SIZE];
   PackHeader h;
-  if (length < PACK_HEADER_SIZE || !ReadArchive(f, n, 0, header, sizeof header) ||
-      !ParsePackHeader(header, sizeof header, &h))
-    return ReportError(104120, true, {rec.path});
+  std::string why;
+  if (length < PACK_HEADER_SIZE)
+    return refused("the archive has " + std::to_string(length) + " bytes, fewer than the 32 of its header");
+  if (!ReadArchive(f, n, 0, header, sizeof header)) return refused("its header cannot be read");
+  if (!ParsePackHeader(header, sizeof header, &h, &why)) return refused(why);
   // The directory must lie inside the archive and hold every entry it counts.
-  if (h.directorySize > length - PACK_HEADER_SIZE ||
-      static_cast<uint64_t>(h.entryCount) * PACK_ENTRY_FIXED_SIZE > h.directorySize || h.entryCount != rec.entryCount)
-    return ReportError(104120, true, {rec.path});
+  if (CheckPackDirectory(h, length, &why) != 0) return refused(why);
+  if (h.entryCount != rec.entryCount)
+    return refused("offset 8: " + std::to_string(h.entryCount) + " entries, " + std::to_string(rec.entryCount) +
+                   " when the archive was registered");
   std::vector<uint8_t> dir;
   try {
     dir.resize(h.directorySize);
   } catch (const std::bad_alloc&) {
     return ReportError(100010, true);
   }
-  if (!ReadArchive(f, n, PACK_HEADER_SIZE, dir.data(), dir.size())) return ReportError(104120, true, {rec.path});
+  if (!ReadArchive(f, n, PACK_HEADER_SIZE, dir.data(), dir.size())) return refused("its directory cannot be read");
 
-  // Names are decoded and lower-cased straight into the index's name pool.
-  uint64_t pos = 0;
-  for (uint32_t i = 0; i < h.entryCount; ++i) {
-    uint64_t start = pos;
-    if (dir.size() - pos < PACK_ENTRY_FIXED_SIZE) return ReportError(104120, true, {rec.path});
-    const uint8_t* e = dir.data() + pos;
-    uint32_t hash = LoadLe32(e);
-    uint8_t length = DecodeNameLength(e[4]);
-    if (dir.size() - pos < PACK_ENTRY_FIXED_SIZE + uint64_t{length}) return ReportError(104120, true, {rec.path});
+  // Names are lower-cased into the index's name pool as they come.
+  int result = 0;
+  auto visit = [&](const PackDirEntry& e) {
+    const uint32_t nameLength = static_cast<uint32_t>(e.name.size());
     uint32_t offset = static_cast<uint32_t>(s.indexNames.size());
-    s.indexNames.resize(offset + length);  // capacity reserved: no reallocation
+    s.indexNames.append(e.name);  // capacity reserved: no reallocation
     char* name = s.indexNames.data() + offset;
-    for (uint8_t k = 0; k < length; ++k) name[k] = static_cast<char>(DecodeNameByte(e[5 + k]));
-    AsciiLowerCp932(name, length);
-    std::string_view lower(name, length);
+    AsciiLowerCp932(name, nameLength);
+    std::string_view lower(name, nameLength);
     if (lower == "ovbin\\ovcfg.obn") Runtime().ReleaseLayout = true;
-    uint8_t kind = e[5 + length];
-    pos += PACK_ENTRY_FIXED_SIZE + length;
 
     uint32_t element = static_cast<uint32_t>(s.index.size());
-    s.index.push_back(PackIndexEntry{hash, n, PACK_HEADER_SIZE + start + 4, offset, length, kind, false});
+    s.index.push_back(
+        PackIndexEntry{e.nameHash, n, e.lengthBytePosition, offset, static_cast<uint16_t>(nameLength), e.kind, false});
     int64_t earlier = names->FindOrAdd(lower, element, s);
-    if (earlier >= 0) {
-      if (!rec.isUpdate) {
-        std::string original(length, '\0');  // the name as the archive spells it
-        for (uint8_t k = 0; k < length; ++k) original[k] = static_cast<char>(DecodeNameByte(e[5 + k]));
-        return ReportError(104150, true, {original});
-      }
-      s.index[earlier].retired = true;  // the update's copy wins
-      names->Replace(lower, element, s);
+    if (earlier < 0) return true;
+    if (!rec.isUpdate) {
+      // The name as the archive spells it, and where it came first.
+      const int32_t first = s.index[earlier].archive;
+      result = ReportErrorDetail(104150, true, {e.name},
+                                 first == n ? "twice in " + Shown(rec.path)
+                                            : "in " + Shown(s.archives[first].path) + " and " + Shown(rec.path));
+      return false;
     }
-  }
-  return 0;
+    s.index[earlier].retired = true;  // the update's copy wins
+    names->Replace(lower, element, s);
+    return true;
+  };
+  if (WalkPackDirectory(dir.data(), dir.size(), h.entryCount, visit, &why) != 0) return refused(why);
+  return result;
 }
 
 }  // namespace
@@ -218,7 +222,9 @@ std::string PackArchivePath(int32_t archive) {
 
 int RegisterPackArchive(const std::string& identity, const std::string& realPath, bool fatal) {
   StorageState& s = S();
-  if (s.archives.size() >= PACK_MAX_ARCHIVES) return ReportError(104130, fatal, {static_cast<int>(PACK_MAX_ARCHIVES)});
+  if (s.archives.size() >= PACK_MAX_ARCHIVES)
+    return ReportErrorDetail(104130, fatal, {static_cast<int>(PACK_MAX_ARCHIVES)},
+                             Shown(identity) + " is one too many");
   PackArchiveRecord rec;
   rec.path = identity;
   rec.realPath = realPath;
@@ -234,9 +240,14 @@ int RegisterPackArchive(const std::string& identity, const std::string& realPath
   if (size < 0 || static_cast<uint64_t>(size) < rec.base + 16 || !f.ReadAt(rec.base, header, sizeof header) ||
       !ParsePackHeader(header, sizeof header, &h))
     return 0;  // not an archive: ignored
-  if (h.version < PACK_OLDEST_VERSION) return ReportError(104120, fatal, {identity});
+  if (h.version < PACK_OLDEST_VERSION)
+    return ReportErrorDetail(104120, fatal, {identity},
+                             "offset 4: format version " + std::to_string(h.version) + ", older than " +
+                                 std::to_string(PACK_OLDEST_VERSION));
   if (s.totalEntries + h.entryCount > PACK_MAX_FILES)
-    return ReportError(104140, fatal, {static_cast<int>(PACK_MAX_FILES)});
+    return ReportErrorDetail(104140, fatal, {static_cast<int>(PACK_MAX_FILES)},
+                             Shown(identity) + " counts " + std::to_string(h.entryCount) + " entries, " +
+                                 std::to_string(s.totalEntries) + " came before it");
   s.totalEntries += h.entryCount;
   rec.entryCount = h.entryCount;
   s.archives.push_back(std::move(rec));
@@ -313,24 +324,34 @@ int ReadPackEntry(FileLocator& loc, std::string_view name) {
   platform::File f;
   uint64_t length;
   if (!OpenArchive(loc.archiveNumber, &f, &length)) return ReportError(901040, true, {archivePath}), -3;
-  auto damaged = [&]() { return ReportError(104100, true, {archivePath, name}), -2; };
+  auto damaged = [&](const std::string& why) { return ReportErrorDetail(104100, true, {archivePath, name}, why), -2; };
+  const std::string fieldsAt = "offset " + std::to_string(loc.entryPosition);
 
   uint8_t raw[PACK_ENTRY_FIELDS_SIZE];
   if (loc.entryPosition < 0 ||
       !ReadArchive(f, loc.archiveNumber, static_cast<uint64_t>(loc.entryPosition), raw, sizeof raw))
-    return damaged();
+    return damaged(fieldsAt + ": its directory fields cannot be read");
   PackEntryFields e = ParsePackEntryFields(raw);
-  if (e.compression != PACK_STORED && e.compression != PACK_ZLIB) return ReportError(901040, true, {archivePath}), -3;
+  if (e.compression != PACK_STORED && e.compression != PACK_ZLIB)
+    return ReportErrorDetail(901040, true, {archivePath},
+                             Shown(name) + ", " + fieldsAt + ": compression code " + std::to_string(e.compression) +
+                                 ", neither 0 (stored) nor 1 (zlib)"),
+           -3;
   // Every size is bounded by what the archive holds. zlib expands a byte into
   // at most 1032, so a compressed entry that claims more cannot be intact; it
   // is refused before its claim is allocated (a few damaged bytes must not
   // cost gigabytes).
+  const std::string sizes =
+      fieldsAt + ": original size " + std::to_string(e.originalSize) + ", stored size " + std::to_string(e.storedSize);
   uint64_t end;
-  if (e.originalSize > PACK_MAX_ENTRY_SIZE || e.storedSize > PACK_MAX_ENTRY_SIZE ||
-      !CheckedAdd(e.dataOffset, e.storedSize, &end) || end > length ||
-      (e.compression == PACK_STORED && e.storedSize != e.originalSize) ||
-      (e.compression == PACK_ZLIB && e.originalSize > uint64_t{e.storedSize} * kZlibMaxExpansion))
-    return damaged();
+  if (e.originalSize > PACK_MAX_ENTRY_SIZE || e.storedSize > PACK_MAX_ENTRY_SIZE)
+    return damaged(sizes + ", above 2^31 - 1");
+  if (!CheckedAdd(e.dataOffset, e.storedSize, &end) || end > length)
+    return damaged(sizes + " at data offset " + std::to_string(e.dataOffset) + ", past the archive's " +
+                   std::to_string(length) + " bytes");
+  if (e.compression == PACK_STORED && e.storedSize != e.originalSize) return damaged(sizes + ", stored uncompressed");
+  if (e.compression == PACK_ZLIB && e.originalSize > uint64_t{e.storedSize} * kZlibMaxExpansion)
+    return damaged(sizes + ", more than zlib can expand to");
   // The repair record follows the stored bytes; read what the archive has of it.
   uint64_t recordSize = std::min<uint64_t>(RepairRecordSize(e.storedSize, true), length - end);
 
@@ -342,37 +363,56 @@ int ReadPackEntry(FileLocator& loc, std::string_view name) {
   } catch (const std::bad_alloc&) {
     return ReportError(104030, true, {name}), -3;
   }
+  const std::string dataAt = "data offset " + std::to_string(e.dataOffset);
   auto readRecord = [&]() { return ReadArchive(f, loc.archiveNumber, end, record.data(), record.size()); };
+  // Checks the stored bytes and rebuilds a damaged block; Damaged with why set.
+  std::string why;
+  auto repair = [&](std::vector<uint8_t>* bytes) {
+    if (!readRecord()) {
+      why = "the stored bytes do not match their check value and their repair record cannot be read";
+      return RepairResult::Damaged;
+    }
+    return VerifyOrRepairBytes(bytes->data(), bytes->size(), e.checkValue, record.data(), record.size(), &why);
+  };
 
   if (e.compression == PACK_STORED) {
-    if (!ReadArchive(f, loc.archiveNumber, e.dataOffset, out.data(), out.size())) return damaged();
-    if (MurmurHash2(out.data(), out.size()) != e.checkValue) {
-      if (!readRecord() || VerifyOrRepairBytes(out.data(), out.size(), e.checkValue, record.data(), record.size()) ==
-                               RepairResult::Damaged)
-        return damaged();
-    }
+    if (!ReadArchive(f, loc.archiveNumber, e.dataOffset, out.data(), out.size()))
+      return damaged(dataAt + ": its bytes cannot be read");
+    if (MurmurHash2(out.data(), out.size()) != e.checkValue && repair(&out) == RepairResult::Damaged)
+      return damaged(dataAt + ": " + why);
     loc.data = std::move(out);
     return 0;
   }
 
-  if (!ReadArchive(f, loc.archiveNumber, e.dataOffset, stored.data(), stored.size())) return damaged();
+  if (!ReadArchive(f, loc.archiveNumber, e.dataOffset, stored.data(), stored.size()))
+    return damaged(dataAt + ": its bytes cannot be read");
   const CodecBindings& codec = Storage().codecs.entries;
+  RepairResult repaired = RepairResult::Intact;
   for (int attempt = 0; attempt < 2; ++attempt) {
     uint32_t produced = e.originalSize;
     int r = codec.decompress(out.data(), &produced, stored.data(), e.storedSize);
     if (r == CODEC_OK) {
-      if (produced != e.originalSize) return damaged();  // fewer bytes than promised
+      if (produced != e.originalSize)  // fewer bytes than promised
+        return damaged(dataAt + ": the zlib stream expands to " + std::to_string(produced) + " bytes, " +
+                       std::to_string(e.originalSize) + " promised");
       loc.data = std::move(out);
       return 0;
     }
-    if (r == CODEC_Z_BUF_ERROR) return ReportError(900040, true, {name}), -2;
-    if (r != CODEC_Z_DATA_ERROR) return ReportError(106010, true, {name}), -2;
-    if (attempt == 1 || !readRecord() ||
-        VerifyOrRepairBytes(stored.data(), stored.size(), e.checkValue, record.data(), record.size()) ==
-            RepairResult::Damaged)
+    if (r == CODEC_Z_BUF_ERROR)
+      return ReportErrorDetail(900040, true, {name},
+                               dataAt + ": the zlib stream expands to more than the " + std::to_string(e.originalSize) +
+                                   " bytes promised"),
+             -2;
+    if (r != CODEC_Z_DATA_ERROR)
+      return ReportErrorDetail(106010, true, {name}, dataAt + ": zlib answered " + std::to_string(r)), -2;
+    if (attempt == 1) {
+      why = repaired == RepairResult::Repaired ? "the zlib stream is damaged even with a block rebuilt"
+                                               : "the zlib stream is damaged though its bytes match their check value";
       break;
+    }
+    if ((repaired = repair(&stored)) == RepairResult::Damaged) break;
   }
-  return damaged();
+  return damaged(dataAt + ": " + why);
 }
 
 }  // namespace orv

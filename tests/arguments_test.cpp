@@ -215,7 +215,7 @@ class HandlerTableTest : public ArgumentsTest {
  protected:
   void SetUp() override {
     ArgumentsTest::SetUp();
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
   }
   static int Run(int slot, const Instruction& in = {}) {

@@ -88,7 +88,7 @@ class CmdArrayTest : public ::testing::Test {
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
     Variables().definitions = {};
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }

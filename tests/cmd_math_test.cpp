@@ -109,7 +109,7 @@ class CmdMathTest : public ::testing::Test {
     a.readText = ReadText;
     SetVariableAccess(a);
     Interpreter().writer = {nullptr, SetReal, SetNumber};
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }

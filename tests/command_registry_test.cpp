@@ -16,7 +16,7 @@ class RegistryTest : public ::testing::Test {
   void SetUp() override {
     ResetEngineState();
     ResetReports();
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     Runtime().GameScreenWidth = 640;
     Runtime().GameScreenHeight = 480;
@@ -77,19 +77,21 @@ TEST_F(RegistryTest, DamagedTablesAreRefused) {
     b.insert(b.end(), 256, 7);
     return b;
   };
-  const char* reason = nullptr;
+  std::string reason;
   EXPECT_EQ(ParseCommandTable(oneCommand(1, 2, 28), &t, &reason), 0) << reason;
   EXPECT_EQ(t.KeyMap[255], 7);
   EXPECT_EQ(ParseCommandTable(oneCommand(1, 3, 0), &t, &reason), -1);
-  EXPECT_STREQ(reason, "a value kind above 2");
+  EXPECT_EQ(reason, "argument 0 of command 0 at offset 19: value kind 3, above 2");
   EXPECT_EQ(ParseCommandTable(oneCommand(1, 0, 29), &t, &reason), -1);
-  EXPECT_STREQ(reason, "a range kind above 28");
+  EXPECT_EQ(reason, "argument 0 of command 0 at offset 19: range kind 29, above 28");
   EXPECT_EQ(ParseCommandTable(oneCommand(128, 0, 0), &t, &reason), 0);
   EXPECT_EQ(ParseCommandTable(oneCommand(129, 0, 0), &t, &reason), -1);
+  EXPECT_EQ(reason, "command 0 at offset 16: 129 arguments, more than 128");
   std::vector<uint8_t> huge = oneCommand(0, 0, 0);
   huge[8] = 0xFF;
   huge[9] = 0xFF;
   EXPECT_EQ(ParseCommandTable(huge, &t, &reason), -1);
+  EXPECT_EQ(reason.rfind("offset 8: 65535 commands", 0), 0u) << reason;
 }
 
 TEST_F(RegistryTest, RangeKinds) {

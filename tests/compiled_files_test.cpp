@@ -137,7 +137,7 @@ TEST(ScriptFileTest, WriterMatchesTheFixtureAndParserReadsIt) {
   EXPECT_EQ(built, golden);
 
   ScriptFile parsed;
-  const char* reason = nullptr;
+  std::string reason;
   ASSERT_EQ(ParseScriptFile(golden.data(), golden.size(), key, &parsed, &reason), FORMAT_OK) << reason;
   EXPECT_EQ(parsed, ExpectedScript());
 
@@ -203,25 +203,36 @@ TEST(ScriptFileTest, DamagedImagesAreRefused) {
   struct Case {
     const char* name;
     std::function<void(ScriptSections*)> damage;
+    const char* reason;  // a part of the reason: the place and the value found
   };
   const Case cases[] = {
-      {"instruction length not 4 I", [](ScriptSections* s) { s->header[12] = 12; }},
-      {"line length not 4 I", [](ScriptSections* s) { s->header[24] = 4; }},
-      {"argument length not whole descriptors", [](ScriptSections* s) { s->header[16] = 35; }},
-      {"expression section past the end", [](ScriptSections* s) { s->header[20] = 20; }},
-      {"expression length 2^32 - 1", [](ScriptSections* s) { std::memset(&s->header[20], 0xFF, 4); }},
+      {"instruction length not 4 I", [](ScriptSections* s) { s->header[12] = 12; },
+       "offset 12: instruction section length 12, not 4 x 2"},
+      {"line length not 4 I", [](ScriptSections* s) { s->header[24] = 4; }, "offset 24: line section length 4"},
+      {"argument length not whole descriptors", [](ScriptSections* s) { s->header[16] = 35; },
+       "offset 16: argument section length 35"},
+      {"expression section past the end", [](ScriptSections* s) { s->header[20] = 20; },
+       "offset 32: the sections take"},
+      {"expression length 2^32 - 1", [](ScriptSections* s) { std::memset(&s->header[20], 0xFF, 4); },
+       "offset 32: the sections take"},
       {"2^30 - 1 instructions, lengths consistent",
        [](ScriptSections* s) {
          const uint8_t count[4] = {0xFF, 0xFF, 0xFF, 0x3F}, length[4] = {0xFC, 0xFF, 0xFF, 0xFF};
          std::memcpy(&s->header[8], count, 4);
          std::memcpy(&s->header[12], length, 4);
          std::memcpy(&s->header[24], length, 4);
-       }},
-      {"100 arguments", [](ScriptSections* s) { s->instructions[1] = 100; }},
-      {"counts name fewer descriptors", [](ScriptSections* s) { s->instructions[5] = 1; }},
-      {"counts name more descriptors", [](ScriptSections* s) { s->instructions[5] = 3; }},
-      {"argument number 128", [](ScriptSections* s) { s->arguments[12] = 128; }},
-      {"argument number 255", [](ScriptSections* s) { s->arguments[24] = 255; }},
+       },
+       "offset 32: the sections take"},
+      {"100 arguments", [](ScriptSections* s) { s->instructions[1] = 100; },
+       "instruction 0 at offset 32: 100 arguments"},
+      {"counts name fewer descriptors", [](ScriptSections* s) { s->instructions[5] = 1; },
+       "the instructions count 2 arguments, the argument section at offset 40 holds 3"},
+      {"counts name more descriptors", [](ScriptSections* s) { s->instructions[5] = 3; },
+       "the instructions count 4 arguments"},
+      {"argument number 128", [](ScriptSections* s) { s->arguments[12] = 128; },
+       "argument descriptor 1 at offset 52: argument number 128"},
+      {"argument number 255", [](ScriptSections* s) { s->arguments[24] = 255; },
+       "argument descriptor 2 at offset 64: argument number 255"},
   };
   for (const Case& c : cases) {
     ScriptSections s = PlainScriptFixture();
@@ -229,9 +240,9 @@ TEST(ScriptFileTest, DamagedImagesAreRefused) {
     Bytes bytes = Scramble(s, kOrvaneKey);
     ScriptFile out = ExpectedScript();
     out.version = 1;  // sentinel: must stay untouched
-    const char* reason = nullptr;
+    std::string reason;
     EXPECT_EQ(ParseScriptFile(bytes.data(), bytes.size(), key, &out, &reason), FORMAT_DAMAGED) << c.name;
-    EXPECT_NE(reason, nullptr) << c.name;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
     EXPECT_EQ(out.version, 1u) << c.name;
   }
   const Bytes golden = Scramble(PlainScriptFixture(), kOrvaneKey);
@@ -393,19 +404,21 @@ TEST(ScriptListTest, DamagedImagesAndRefusedRecords) {
   const struct {
     const char* name;
     Bytes bytes;
+    const char* reason;
   } damaged[] = {
-      {"count beyond the bytes", with(8, {3})},
-      {"count 2^32 - 1", with(8, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"negative name length", with(20, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"name length 4096", with(20, {0x00, 0x10, 0x00, 0x00})},
-      {"name length past the end", with(20, {0x40, 0x00, 0x00, 0x00})},
-      {"NUL inside a name", with(26, {0x00})},
+      {"count beyond the bytes", with(8, {3}), "offset 8: 3 scripts"},
+      {"count 2^32 - 1", with(8, {0xFF, 0xFF, 0xFF, 0xFF}), "offset 8: 4294967295 scripts"},
+      {"negative name length", with(20, {0xFF, 0xFF, 0xFF, 0xFF}), "script record 0 at offset 16: name length -1"},
+      {"name length 4096", with(20, {0x00, 0x10, 0x00, 0x00}), "script record 0 at offset 16: name length 4096"},
+      {"name length past the end", with(20, {0x40, 0x00, 0x00, 0x00}),
+       "script record 0 at offset 16: its name of 64 bytes runs past the end"},
+      {"NUL inside a name", with(26, {0x00}), "script record 0 at offset 16: NUL inside its name"},
   };
   for (const auto& c : damaged) {
     ScriptListFile out = ExpectedScriptList();
-    const char* reason = nullptr;
+    std::string reason;
     EXPECT_EQ(ParseScriptList(c.bytes.data(), c.bytes.size(), &out, &reason), FORMAT_DAMAGED) << c.name;
-    EXPECT_NE(reason, nullptr) << c.name;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
     EXPECT_EQ(out, ExpectedScriptList()) << c.name;
   }
   const Bytes golden = ScriptListFixture();
@@ -639,20 +652,23 @@ TEST(VariableFileTest, DamagedImagesAndRefusedRecords) {
   const struct {
     const char* name;
     Bytes bytes;
+    const char* reason;
   } damaged[] = {
-      {"count beyond the bytes", with(8, {9})},
-      {"count 65535", with(8, {0xFF, 0xFF})},
-      {"type 0", with(def0 + 6, {0})},
-      {"type 4", with(def1 + 6, {4})},
-      {"9 dimensions", with(def0 + 7, {9})},
-      {"dimensions running into the end", with(def2 + 7, {8})},
-      {"text expression past the end", with(def2 + 8, {7})},
+      {"count beyond the bytes", with(8, {9}), "offset 8: 9 definitions"},
+      {"count 65535", with(8, {0xFF, 0xFF}), "offset 8: 65535 definitions"},
+      {"type 0", with(def0 + 6, {0}), "definition 0 at offset 10: type 0, not 1-3"},
+      {"type 4", with(def1 + 6, {4}), "definition 1 at offset 30: type 4, not 1-3"},
+      {"9 dimensions", with(def0 + 7, {9}), "definition 0 at offset 10: 9 dimensions"},
+      {"dimensions running into the end", with(def2 + 7, {8}),
+       "definition 2 at offset 54: its dimensions run past the end"},
+      {"text expression past the end", with(def2 + 8, {7}),
+       "definition 2 at offset 54: its initial value runs past the end"},
   };
   for (const auto& c : damaged) {
     VariableFile out = ExpectedVariables();
-    const char* reason = nullptr;
+    std::string reason;
     EXPECT_EQ(ParseVariableFile(c.bytes.data(), c.bytes.size(), &out, &reason), FORMAT_DAMAGED) << c.name;
-    EXPECT_NE(reason, nullptr) << c.name;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
     EXPECT_EQ(out, ExpectedVariables()) << c.name;
   }
   const Bytes golden = VariableFixture();

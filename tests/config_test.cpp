@@ -55,12 +55,21 @@ TEST_F(ConfigTest, BoundariesOfTheCompiledConfiguration) {
     size_t titleLength;
     int32_t threadedTick;
     int result, number;
+    const char* detail;  // which value is out of range, behind the message
   };
   const Case cases[] = {
-      {640, 480, 10, 0, 0, 0},       {128, 16, 0, 1, 0, 0},         {8192, 8192, 128, 0, 0, 0},
-      {127, 480, 10, 0, 1, 901020},  {8193, 480, 10, 0, 1, 901020}, {640, 15, 10, 0, 1, 901020},
-      {640, 8193, 10, 0, 1, 901020}, {0, 600, 10, 0, 1, 901020},    {640, 480, 129, 0, 1, 901000},
-      {640, 480, 10, 2, 1, 901020},  {640, 480, 10, -1, 1, 901020}, {0, 0, 10, 0, 0, 0},
+      {640, 480, 10, 0, 0, 0, ""},
+      {128, 16, 0, 1, 0, 0, ""},
+      {8192, 8192, 128, 0, 0, 0, ""},
+      {127, 480, 10, 0, 1, 901020, "offset 16: the screen is 127 x 480"},
+      {8193, 480, 10, 0, 1, 901020, "offset 16: the screen is 8193 x 480"},
+      {640, 15, 10, 0, 1, 901020, "offset 16: the screen is 640 x 15"},
+      {640, 8193, 10, 0, 1, 901020, "offset 16: the screen is 640 x 8193"},
+      {0, 600, 10, 0, 1, 901020, "offset 16: the screen is 0 x 600"},
+      {640, 480, 129, 0, 1, 901000, "offset 76: the title has 129 bytes"},
+      {640, 480, 10, 2, 1, 901020, "offset 40: the thread setting is 2"},
+      {640, 480, 10, -1, 1, 901020, "offset 40: the thread setting is -1"},
+      {0, 0, 10, 0, 0, 0, ""},
   };
   for (const Case& c : cases) {
     ResetEngineState();
@@ -75,6 +84,9 @@ TEST_F(ConfigTest, BoundariesOfTheCompiledConfiguration) {
     EXPECT_EQ(Load(config, &number), c.result) << c.width << "x" << c.height << " title " << c.titleLength;
     EXPECT_EQ(number, c.number) << c.width << "x" << c.height;
     EXPECT_EQ(Runtime().FatalReported.load(), c.result != 0);
+    if (c.number != 0) {
+      EXPECT_NE(Reports().LastText.find(std::string("\n\n") + c.detail), std::string::npos) << Reports().LastText;
+    }
   }
   // Width and height 0 take the desktop; an empty title becomes one blank.
   ResetEngineState();
@@ -118,24 +130,32 @@ TEST_F(ConfigTest, FieldsReachTheirEngineValues) {
 
 TEST_F(ConfigTest, ShortOrDamagedFilesAreRefusedWithoutOverRead) {
   std::vector<uint8_t> good = BuildCompiledConfig(test::DefaultTestConfig());
-  // Cut before the title length, inside the title, and a title length past the end.
-  std::vector<std::vector<uint8_t>> bad = {
-      std::vector<uint8_t>(good.begin(), good.begin() + 77),
-      std::vector<uint8_t>(good.begin(), good.end() - 1),
-      std::vector<uint8_t>(16, 0),
-  };
   std::vector<uint8_t> longTitle = good;
   longTitle[76] = 0xFF;
   longTitle[77] = 0xFF;
-  bad.push_back(longTitle);
-  for (const auto& bytes : bad) {
+  // Cut before the title length, inside the title, and a title length past the end.
+  const struct {
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } bad[] = {
+      {std::vector<uint8_t>(good.begin(), good.begin() + 77),
+       "the file has 77 bytes, fewer than the 78 before the title"},
+      {std::vector<uint8_t>(good.begin(), good.end() - 1),
+       "offset 76: title length 10, the file has 9 bytes behind it"},
+      {std::vector<uint8_t>(16, 0), "the file has 16 bytes, fewer than the 78 before the title"},
+      {longTitle, "offset 76: title length 65535, the file has 10 bytes behind it"},
+  };
+  for (const auto& [bytes, reason] : bad) {
     CompiledConfig c;
-    EXPECT_EQ(ParseCompiledConfig(bytes.data(), bytes.size(), &c), -1) << bytes.size();
+    std::string why;
+    EXPECT_EQ(ParseCompiledConfig(bytes.data(), bytes.size(), &c, &why), -1) << bytes.size();
+    EXPECT_EQ(why, reason);
     game_.Write("ovbin/ovcfg.obn", std::string(bytes.begin(), bytes.end()));
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadCompiledConfig(), -1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("orvane: error 104010 fatal"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("  ") + reason + "\n"), std::string::npos) << err;
   }
   // A missing file is the reader's 104060.
   std::filesystem::remove(game_.path() + "ovbin/ovcfg.obn");

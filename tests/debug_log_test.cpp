@@ -51,7 +51,7 @@ class DebugLogTest : public ::testing::Test {
     Devtools() = DevtoolsState{};
     Reports().showDialog = [](std::string_view) {};
     Runtime().WorkFolderPath = folder_.path();
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }

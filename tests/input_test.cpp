@@ -278,7 +278,7 @@ class InputModeTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
   }
   static int InputMode(int argument, const char* value) {

@@ -312,11 +312,14 @@ TEST_F(InterpreterTest, DamagedScriptFilesAreRefusedWhenTheyLoad) {
     std::function<void(ScriptFile&)> change;
   };
   const Case cases[] = {
-      {"a jump target past the last instruction", [](ScriptFile& f) { f.arguments[1].expressionLength = 999; }},
-      {"an expression past its section",
+      {"instruction 0 (line 2, command slot 55): a jump target outside the script",
+       [](ScriptFile& f) { f.arguments[1].expressionLength = 999; }},
+      {"instruction 1 (line 3, command slot 53): an expression outside the expression section",
        [](ScriptFile& f) { f.arguments[2].expressionOffset = static_cast<uint32_t>(f.expressions.size()); }},
-      {"an argument number the command does not have", [](ScriptFile& f) { f.arguments[2].argumentNumber = 100; }},
-      {"more than 16 call values", [](ScriptFile& f) { f.instructions[3].extraWord = 17 << 3; }},
+      {"instruction 1 (line 3, command slot 53): an argument number the command does not have",
+       [](ScriptFile& f) { f.arguments[2].argumentNumber = 100; }},
+      {"instruction 3 (line 5, command slot 43): more than 16 call values",
+       [](ScriptFile& f) { f.instructions[3].extraWord = 17 << 3; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,6 +328,7 @@ TEST_F(InterpreterTest, DamagedScriptFilesAreRefusedWhenTheyLoad) {
     EXPECT_NE(Start({{"main.ovs", script}}, [&](assembler::CompiledFiles& files) { ChangeScript(files, c.change); }),
               0);
     EXPECT_EQ(Reports().LastNumber, 104010) << stderr_;
+    EXPECT_NE(Reports().LastText.find(c.name), std::string::npos) << Reports().LastText;
     EXPECT_EQ(Machine().scripts[0], nullptr);  // a failed load is not kept as loaded
   }
   // A slot byte no command has runs the unbound handler.
@@ -342,6 +346,72 @@ TEST_F(InterpreterTest, DamagedScriptFilesAreRefusedWhenTheyLoad) {
       << stderr_;
   Frames(1);
   EXPECT_EQ(Reports().LastNumber, 900050);
+}
+
+// Every file the script machine starts from reports its damage with the
+// loader's number and, after the message, what the check found and where.
+TEST_F(InterpreterTest, DamagedStartFilesSayWhatIsWrong) {
+  using Files = assembler::CompiledFiles;
+  const char* script = "label SYSTEM_START\nr[0] = 1\nr[1] = r[0] + 2\nrepeat\n  Wait frames=1\nend\n";
+  auto in = [](const char* file, std::function<void(std::vector<uint8_t>&)> change) {
+    return [file, change](Files& files) { Rewrite(files, file, change); };
+  };
+  auto le32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  struct Row {
+    const char* label;
+    std::function<void(Files&)> damage;
+    int32_t number;
+    const char* detail;
+    bool keyHint;  // the detail asks about the script key
+  } rows[] = {
+      {"message file: a record the file does not hold",
+       in("ovbin/ove.obn", [&](std::vector<uint8_t>& b) { le32(b, 8, 1); }), 104010,
+       "message 0 at offset 16: cut short", false},
+      {"command table: the key map cut short", in("ovbin/ovc.obn", [](std::vector<uint8_t>& b) { b.pop_back(); }),
+       104010, ": only 255 of its 256 bytes are there", false},
+      {"script index: another format version",
+       in("ovbin/ovt.obn",
+          [&](std::vector<uint8_t>& b) {
+            le32(b, 4, 554);
+            le32(b, 8, 70000);
+          }),
+       105000, "ovbin\\ovt.obn: offset 4: format version 554, not 555", false},
+      {"script index: a variable number above 16 bits",
+       in("ovbin/ovt.obn", [&](std::vector<uint8_t>& b) { le32(b, 8, 70000); }), 104010,
+       "offset 8: highest variable number 70000, above 65535", false},
+      {"script list: the last record cut short",
+       in("ovbin/ovt_list.obn", [](std::vector<uint8_t>& b) { b.pop_back(); }), 104010,
+       "script record 0 at offset 16: cut short", false},
+      {"script list: a script number outside the list",
+       in("ovbin/ovt_list.obn", [&](std::vector<uint8_t>& b) { le32(b, 16, 5); }), 901030,
+       "ovbin\\ovt_list.obn: script record 0 gives number 5, outside 0-0", false},
+      {"script file: cut inside its header", in("ovbin/ovt00000.obn", [](std::vector<uint8_t>& b) { b.resize(20); }),
+       104010, "the file has 20 bytes, fewer than the 32 of the script header", false},
+      {"script file: scrambled with another key",
+       in("ovbin/ovt00000.obn",
+          [](std::vector<uint8_t>& b) {
+            ScriptFile f;
+            ASSERT_EQ(ParseScriptFile(b.data(), b.size(), BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER), &f), 0);
+            ASSERT_EQ(BuildScriptFile(f, BuildScriptKey("another title"), &b), 0);
+          }),
+       104010, "instruction 0 at offset 32: ", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    TearDown();
+    SetUp();
+    EXPECT_NE(Start({{"main.ovs", script}}, row.damage), 0);
+    EXPECT_EQ(Reports().LastNumber, row.number) << stderr_;
+    EXPECT_TRUE(Runtime().FatalReported);
+    // The detail is a paragraph of its own behind the message.
+    const std::string& text = Reports().LastText;
+    const size_t detail = text.find(row.detail);
+    EXPECT_NE(detail, std::string::npos) << text;
+    EXPECT_NE(text.rfind("\n\n", detail), std::string::npos) << text;
+    EXPECT_EQ(text.find("another script key") != std::string::npos, row.keyHint) << text;
+  }
 }
 
 TEST_F(InterpreterTest, TaskStateTextRoundTrip) {

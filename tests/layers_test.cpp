@@ -92,7 +92,7 @@ class LayersTest : public ::testing::Test {
   void SetUp() override {
     game_ = std::make_unique<test::ScopedGameFolder>(dir_.path());
     Reports().showDialog = [](std::string_view) {};
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     BindPngCodec(&Storage().codecs);
     const uint8_t order[7] = {1, 2, 3, 4, 5, 6, 0};

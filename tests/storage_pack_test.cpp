@@ -104,10 +104,11 @@ TEST_F(PackTest, SameNameInTwoBaseArchivesStopsMountNamingTheFile) {
     const char* label;
     const char* first;
     const char* second;
+    const char* detail;  // where the name came first and again
   } rows[] = {
-      {"two archives beside the program", "a.opf", "b.opf"},
-      {"one beside, one in pac", "a.opf", "pac/b.opf"},
-      {"twice in one archive", "a.opf", nullptr},
+      {"two archives beside the program", "a.opf", "b.opf", "in .\\a.opf and .\\b.opf"},
+      {"one beside, one in pac", "a.opf", "pac/b.opf", "in .\\a.opf and .\\pac\\b.opf"},
+      {"twice in one archive", "a.opf", nullptr, "twice in .\\a.opf"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -123,6 +124,7 @@ TEST_F(PackTest, SameNameInTwoBaseArchivesStopsMountNamingTheFile) {
     EXPECT_EQ(MountPackArchives(), -1);
     EXPECT_EQ(Reports().LastNumber, 104150);
     EXPECT_NE(Reports().LastText.find("[ovbin\\ovc.obn]"), std::string::npos) << Reports().LastText;
+    EXPECT_NE(Reports().LastText.find(std::string("\n\n") + row.detail), std::string::npos) << Reports().LastText;
     EXPECT_TRUE(Runtime().FatalReported);
   }
 }
@@ -160,7 +162,12 @@ TEST_F(PackTest, OldestAcceptedVersionIs234) {
     uint32_t version;
     int mount;
     int32_t report;
-  } rows[] = {{0, -1, 104120}, {233, -1, 104120}, {234, 0, 0}, {555, 0, 0}, {0xFFFFFFFF, 0, 0}};
+    const char* detail;
+  } rows[] = {{0, -1, 104120, "offset 4: format version 0, older than 234"},
+              {233, -1, 104120, "offset 4: format version 233, older than 234"},
+              {234, 0, 0, ""},
+              {555, 0, 0, ""},
+              {0xFFFFFFFF, 0, 0, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.version);
     test::TempFolder folder;
@@ -168,6 +175,7 @@ TEST_F(PackTest, OldestAcceptedVersionIs234) {
     test::WriteFileAt(folder.path(), "data.opf", test::BuildPackImage({Stored("a.bin", "a")}, row.version).bytes);
     EXPECT_EQ(MountPackArchives(), row.mount);
     EXPECT_EQ(Reports().LastNumber, row.report);
+    EXPECT_NE(Reports().LastText.find(row.detail), std::string::npos) << Reports().LastText;
     if (row.mount == 0) {
       EXPECT_EQ(Load("a.bin"), "a");
     }
@@ -200,9 +208,10 @@ TEST_F(PackTest, RefusedUpdateArchivesAreLeftOutWithAWarning) {
     int baseArchives;
     uint32_t updateVersion;
     int32_t report;
+    const char* detail;
   } rows[] = {
-      {"update of version 233", 1, 233, 104120},
-      {"update as the 101st archive", 100, PACK_FORMAT_VERSION, 104130},
+      {"update of version 233", 1, 233, 104120, "offset 4: format version 233, older than 234"},
+      {"update as the 101st archive", 100, PACK_FORMAT_VERSION, 104130, ".\\pac\\update1.opf is one too many"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -220,6 +229,7 @@ TEST_F(PackTest, RefusedUpdateArchivesAreLeftOutWithAWarning) {
                       test::BuildPackImage({Stored("ovbin\\ovc.obn", "update")}, row.updateVersion).bytes);
     ASSERT_EQ(MountPackArchives(), 0);
     EXPECT_EQ(Reports().LastNumber, row.report);
+    EXPECT_NE(Reports().LastText.find(row.detail), std::string::npos) << Reports().LastText;
     EXPECT_FALSE(Runtime().FatalReported);
     EXPECT_EQ(Load("ovbin\\ovc.obn"), "base");
   }
@@ -231,6 +241,8 @@ TEST_F(PackTest, TooManyEntriesInTotalAreRefused) {
   Put("data.opf", image);
   EXPECT_EQ(MountPackArchives(), -1);
   EXPECT_EQ(Reports().LastNumber, 104140);
+  EXPECT_NE(Reports().LastText.find(".\\data.opf counts 200001 entries, 0 came before it"), std::string::npos)
+      << Reports().LastText;
 }
 
 TEST_F(PackTest, ConfigurationEntrySetsReleaseLayout) {
@@ -259,12 +271,22 @@ TEST_F(PackTest, DamagedDirectoriesAreRefusedAtMount) {
   struct Row {
     const char* label;
     void (*damage)(PackImage*, uint32_t directorySize);
+    const char* detail;
   } rows[] = {
-      {"one more entry than the directory holds", [](PackImage* p, uint32_t) { p->SetEntryCount(4); }},
-      {"many more entries than the directory holds", [](PackImage* p, uint32_t) { p->SetEntryCount(1000); }},
-      {"directory cut inside its last record", [](PackImage* p, uint32_t size) { p->SetDirectorySize(size - 3); }},
-      {"directory larger than the archive", [](PackImage* p, uint32_t) { p->SetDirectorySize(0x7FFFFFF0); }},
-      {"header cut short", [](PackImage* p, uint32_t) { p->bytes.resize(20); }},
+      {"one more entry than the directory holds", [](PackImage* p, uint32_t) { p->SetEntryCount(4); },
+       "offset 8: 4 entries, more than a directory of 104 bytes can hold"},
+      {"many more entries than the directory holds", [](PackImage* p, uint32_t) { p->SetEntryCount(1000); },
+       "offset 8: 1000 entries"},
+      {"directory cut inside its last record", [](PackImage* p, uint32_t size) { p->SetDirectorySize(size - 3); },
+       "entry 2 of 3 at offset 100: its kind, sizes, data offset and check value run past the end of the 101-byte "
+       "directory"},
+      {"a name running past the directory",
+       [](PackImage* p, uint32_t) { p->PutU8(p->places[2].lengthBytePosition, EncodeNameLength(200)); },
+       "entry 2 of 3 at offset 100: its name of 200 bytes runs past the end of the 104-byte directory"},
+      {"directory larger than the archive", [](PackImage* p, uint32_t) { p->SetDirectorySize(0x7FFFFFF0); },
+       "offset 12: a directory of 2147483632 bytes"},
+      {"header cut short", [](PackImage* p, uint32_t) { p->bytes.resize(20); },
+       "the archive has 20 bytes, fewer than the 32 of its header"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -275,6 +297,9 @@ TEST_F(PackTest, DamagedDirectoriesAreRefusedAtMount) {
     test::WriteFileAt(folder.path(), "data.opf", image.bytes);
     EXPECT_EQ(MountPackArchives(), -1);
     EXPECT_EQ(Reports().LastNumber, 104120);
+    EXPECT_NE(Reports().LastText.find(std::string("[.\\data.opf]\n\n") + row.detail), std::string::npos)
+        << Reports().LastText;
+    EXPECT_TRUE(Runtime().FatalReported);
   }
 }
 
@@ -415,47 +440,56 @@ TEST_F(PackTest, DamageBeyondRepairAndBadFieldsAreRefused) {
     void (*damage)(PackImage*);
     int result;
     int32_t report;
+    const char* detail;  // what the check found, behind the message
   } rows[] = {
       {"stored, two damaged blocks", false, true,
        [](PackImage* p) {
          p->FlipStoredByte(0, 10);
          p->FlipStoredByte(0, 2 * PACK_BLOCK_SIZE + 10);
        },
-       -2, 104100},
+       -2, 104100, "2 of their 5 blocks differ from the repair record, one can be rebuilt"},
       {"compressed, two damaged blocks", true, true,
        [](PackImage* p) {
          p->FlipStoredByte(0, 100);
          p->FlipStoredByte(0, PACK_BLOCK_SIZE + 100);
        },
-       -2, 104100},
-      {"stored, no parity (P = 0)", false, false, [](PackImage* p) { p->FlipStoredByte(0, 10); }, -2, 104100},
-      {"compressed, no parity (P = 0)", true, false, [](PackImage* p) { p->FlipStoredByte(0, 100); }, -2, 104100},
+       -2, 104100, ": the stored bytes do not match their check value; 2 of their"},
+      {"stored, no parity (P = 0)", false, false, [](PackImage* p) { p->FlipStoredByte(0, 10); }, -2, 104100,
+       "the stored bytes do not match their check value and have no repair data"},
+      {"compressed, no parity (P = 0)", true, false, [](PackImage* p) { p->FlipStoredByte(0, 100); }, -2, 104100,
+       "have no repair data"},
       {"stored, parity length shorter than a block", false, true,
        [](PackImage* p) {
          p->FlipStoredByte(0, 10);
          p->SetParityLength(0, 1023);
        },
-       -2, 104100},
-      {"compression code 2", false, true, [](PackImage* p) { p->SetCompression(0, 2); }, -3, 901040},
-      {"compression code 255", true, true, [](PackImage* p) { p->SetCompression(0, 255); }, -3, 901040},
+       -2, 104100, "the repair record has 1023 parity bytes of 1024"},
+      {"compression code 2", false, true, [](PackImage* p) { p->SetCompression(0, 2); }, -3, 901040,
+       "ev\\bad.png, offset "},
+      {"compression code 255", true, true, [](PackImage* p) { p->SetCompression(0, 255); }, -3, 901040,
+       ": compression code 255, neither 0 (stored) nor 1 (zlib)"},
       {"stored size differs from original size", false, true,
-       [](PackImage* p) { p->SetStoredSize(0, static_cast<uint32_t>(p->places[0].storedSize - 1)); }, -2, 104100},
+       [](PackImage* p) { p->SetStoredSize(0, static_cast<uint32_t>(p->places[0].storedSize - 1)); }, -2, 104100,
+       ": original size 4600, stored size 4599, stored uncompressed"},
       {"data offset past the end", false, true, [](PackImage* p) { p->SetDataOffset(0, p->bytes.size() - 100); }, -2,
-       104100},
+       104100, ", past the archive's "},
       {"data offset far beyond the archive", true, true,
-       [](PackImage* p) { p->SetDataOffset(0, 0xFFFFFFFFFFFFFFF0ull); }, -2, 104100},
+       [](PackImage* p) { p->SetDataOffset(0, 0xFFFFFFFFFFFFFFF0ull); }, -2, 104100,
+       " at data offset 18446744073709551600, past the archive's "},
       {"compressed, original size larger than the data expands to", true, true,
-       [](PackImage* p) { p->SetOriginalSize(0, 40001); }, -2, 104100},
+       [](PackImage* p) { p->SetOriginalSize(0, 40001); }, -2, 104100,
+       ": the zlib stream expands to 40000 bytes, 40001 promised"},
       {"compressed, original size smaller than the data expands to", true, true,
-       [](PackImage* p) { p->SetOriginalSize(0, 39999); }, -2, 900040},
+       [](PackImage* p) { p->SetOriginalSize(0, 39999); }, -2, 900040,
+       ": the zlib stream expands to more than the 39999 bytes promised"},
       {"compressed, original size beyond what zlib can expand to", true, true,
-       [](PackImage* p) { p->SetOriginalSize(0, 0x7FFFFFFF); }, -2, 104100},
+       [](PackImage* p) { p->SetOriginalSize(0, 0x7FFFFFFF); }, -2, 104100, ": original size 2147483647, stored size "},
       {"size above the engine's limit", false, true,
        [](PackImage* p) {
          p->SetOriginalSize(0, 0x80000000u);
          p->SetStoredSize(0, 0x80000000u);
        },
-       -2, 104100},
+       -2, 104100, ": original size 2147483648, stored size 2147483648, above 2^31 - 1"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -475,6 +509,11 @@ TEST_F(PackTest, DamageBeyondRepairAndBadFieldsAreRefused) {
       EXPECT_EQ(ReadEntry("ev\\bad.png").result, row.result);
     }
     EXPECT_EQ(Reports().LastNumber, row.report);
+    EXPECT_TRUE(Runtime().FatalReported);
+    const std::string& shown = Reports().LastText;
+    const size_t detail = shown.find(row.detail);
+    EXPECT_NE(detail, std::string::npos) << shown;
+    EXPECT_NE(shown.rfind("\n\n", detail), std::string::npos) << shown;
     // The archive stays mounted; other entries read as before.
     EXPECT_EQ(Load("ok.bin"), "still fine");
   }

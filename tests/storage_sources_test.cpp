@@ -243,28 +243,38 @@ TEST_F(SourcesTest, DamagedHandoverBlocksAreRefused) {
     uint32_t count;
     int result;
     size_t records;
+    const char* reason;  // of a refused block: the record, its offset, the field
   } rows[] = {
-      {"well formed", good + test::HandoverRecordBytes("b.txt", "beta"), 2, 0, 2},
-      {"fewer records counted than held", good + test::HandoverRecordBytes("b.txt", "beta"), 1, 0, 1},
-      {"more records counted than held", good, 2, -1, 0},
-      {"cut inside a name length", good + std::string("\x06\x00", 2), 2, -1, 0},
-      {"cut inside a name", good.substr(0, 7), 1, -1, 0},
-      {"cut inside a size", good.substr(0, 4 + 6 + 2), 1, -1, 0},
-      {"cut inside the bytes", good.substr(0, good.size() - 1), 1, -1, 0},
-      {"name length 0", test::Le32Bytes(0) + test::Le32Bytes(0), 1, -1, 0},
-      {"name without its NUL", test::Le32Bytes(5) + "a.txt" + test::Le32Bytes(0), 1, -1, 0},
-      {"NUL inside the name", test::Le32Bytes(6) + std::string("a\0txt\0", 6) + test::Le32Bytes(0), 1, -1, 0},
-      {"name length beyond the block", test::Le32Bytes(0xFFFFFFFF) + "a.txt", 1, -1, 0},
+      {"well formed", good + test::HandoverRecordBytes("b.txt", "beta"), 2, 0, 2, ""},
+      {"fewer records counted than held", good + test::HandoverRecordBytes("b.txt", "beta"), 1, 0, 1, ""},
+      {"more records counted than held", good, 2, -1, 0, "record 1 at offset 19: cut short"},
+      {"cut inside a name length", good + std::string("\x06\x00", 2), 2, -1, 0, "record 1 at offset 19: cut short"},
+      {"cut inside a name", good.substr(0, 7), 1, -1, 0,
+       "record 0 at offset 0: its name runs past the end of the block"},
+      {"cut inside a size", good.substr(0, 4 + 6 + 2), 1, -1, 0,
+       "record 0 at offset 0: its size runs past the end of the block"},
+      {"cut inside the bytes", good.substr(0, good.size() - 1), 1, -1, 0,
+       "record 0 at offset 0: its 5 bytes run past the end of the block"},
+      {"name length 0", test::Le32Bytes(0) + test::Le32Bytes(0), 1, -1, 0, "record 0 at offset 0: name length 0"},
+      {"name without its NUL", test::Le32Bytes(5) + "a.txt" + test::Le32Bytes(0), 1, -1, 0,
+       "record 0 at offset 0: its name does not end in a NUL"},
+      {"NUL inside the name", test::Le32Bytes(6) + std::string("a\0txt\0", 6) + test::Le32Bytes(0), 1, -1, 0,
+       "record 0 at offset 0: NUL inside its name"},
+      {"name length beyond the block", test::Le32Bytes(0xFFFFFFFF) + "a.txt", 1, -1, 0,
+       "record 0 at offset 0: its name runs past the end of the block"},
       {"size beyond the block", test::Le32Bytes(6) + std::string("a.txt\0", 6) + test::Le32Bytes(100) + "short", 1, -1,
-       0},
+       0, "record 0 at offset 0: its 100 bytes run past the end of the block"},
       {"size above the engine's limit", test::Le32Bytes(6) + std::string("a.txt\0", 6) + test::Le32Bytes(0x80000000), 1,
-       -1, 0},
-      {"empty block, no records", "", 0, 0, 0},
+       -1, 0, "record 0 at offset 0: size 2147483648, above 2^31 - 1"},
+      {"empty block, no records", "", 0, 0, 0, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     Handover({{"old.txt", "an earlier list"}});
-    EXPECT_EQ(BuildHandoverList(std::vector<uint8_t>(row.block.begin(), row.block.end()), row.count), row.result);
+    std::string reason;
+    EXPECT_EQ(BuildHandoverList(std::vector<uint8_t>(row.block.begin(), row.block.end()), row.count, &reason),
+              row.result);
+    EXPECT_EQ(reason, row.reason);
     EXPECT_EQ(Storage().handover.size(), row.records);
     FileLocator loc;
     EXPECT_EQ(LocateFile(loc, "old.txt", false), 0) << "a new list replaces the old one, even when refused";

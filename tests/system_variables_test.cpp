@@ -88,7 +88,7 @@ class SystemVariablesTest : public ::testing::Test {
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
     InstallSystemVariables();
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     int64_t four[] = {4};
     ASSERT_EQ(DefineInteger(kUserInt, 1, four, 0), 0);

@@ -53,7 +53,7 @@ class VariableCommandsTest : public ::testing::Test {
     ResetReports();
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     testing::internal::CaptureStderr();
   }

@@ -69,7 +69,7 @@ class VariablesTest : public ::testing::Test {
     ResetReports();
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     int64_t ten[] = {10};
     ASSERT_EQ(DefineInteger(kI, 1, ten, 0), 0);
@@ -410,7 +410,11 @@ TEST_F(VariablesTest, LoaderOnFixtures) {
     const char* what;
     std::vector<uint8_t> bytes;
     int32_t error;
-  } rows[] = {{"good", good, 0}, {"cut", cut, 104010}, {"type", badType, 104010}, {"count", tooMany, 104010}};
+    const char* detail;
+  } rows[] = {{"good", good, 0, ""},
+              {"cut", cut, 104010, "its initial value runs past the end"},
+              {"type", badType, 104010, "definition 0 at offset 10: type 4, not 1-3"},
+              {"count", tooMany, 104010, "definition 4 at offset 105: cut short"}};
   for (const Row& r : rows) {
     test::TempFolder folder;
     test::WriteFileAt(folder.path(), "ovbin/ovv.obn", std::string(r.bytes.begin(), r.bytes.end()));
@@ -419,6 +423,8 @@ TEST_F(VariablesTest, LoaderOnFixtures) {
     ResetVariableTable(1010);
     EXPECT_EQ(LoadVariableDefinitions(), r.error ? -1 : 0) << r.what;
     EXPECT_EQ(Reports().LastNumber, r.error) << r.what;
+    EXPECT_EQ(Runtime().FatalReported.load(), r.error != 0) << r.what;
+    EXPECT_NE(Reports().LastText.find(r.detail), std::string::npos) << Reports().LastText;
     if (r.error == 0) {
       EXPECT_EQ(Variables().definitions, Fixture());
       EXPECT_EQ(ApplyDefinitions(-1), 0);

@@ -164,7 +164,7 @@ class SourceCompiler {
       Throw(file_, stack_.back().line, std::string(stack_.back().isIf ? "'if'" : "'repeat'") + " without 'end'");
     if (rawImage_) {
       ScriptFile parsed;
-      const char* reason = "damaged";
+      std::string reason;
       if (ParseScriptFile(raw_.data(), raw_.size(), ScriptKey{0, 0, 0, 0}, &parsed, &reason) != FORMAT_OK)
         Throw(file_, rawLine_, std::string("raw script image: ") + reason);
       script_file_ = std::move(parsed);

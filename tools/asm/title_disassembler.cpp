@@ -216,7 +216,7 @@ int DisassembleTitle(const CompiledReader& read, const ScriptKey& key, TitleSour
     if (notes) *notes += s + "\n";
   };
   std::vector<uint8_t> b;
-  const char* reason = "damaged";
+  std::string reason;
   TitleSources src;
   src.hasConfig = true;
   src.hasGlobals = true;
@@ -341,8 +341,9 @@ int DisassembleTitle(const CompiledReader& read, const ScriptKey& key, TitleSour
 
   if (!need("ovl.obn", &b)) return 1;
   LabelFile labels;
-  if (ParseLabelFile(b.data(), b.size(), &labels, &reason) != FORMAT_OK) {
-    *error = std::string("ovbin/ovl.obn: ") + reason;
+  const char* labelReason = "damaged";
+  if (ParseLabelFile(b.data(), b.size(), &labels, &labelReason) != FORMAT_OK) {
+    *error = std::string("ovbin/ovl.obn: ") + labelReason;
     return 1;
   }
 
