@@ -22,6 +22,7 @@ constexpr std::array<bool, 256> kWide = MakeTable(LeadByteVariant::Wide);
 
 }  // namespace
 
+// Not engine state: the build variant's table, chosen once at program entry.
 const bool* g_leadByteTable = kStandard.data();
 
 void SelectLeadByteVariant(LeadByteVariant v) {

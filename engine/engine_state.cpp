@@ -20,10 +20,14 @@ void PointSections(EngineState* e) {
   g_expressionSection = &e->expressions;
   g_variableSection = &e->variables;
   g_machineSection = &e->machine;
-  g_systemSection = &e->system;
   g_layerSection = &e->layers;
+  g_composeSection = &e->compose;
+  g_textSection = &e->text;
+  g_soundSection = &e->sound;
   g_persistenceSection = &e->persistence;
   g_windowSection = &e->windows;
+  g_inputSection = &e->input;
+  g_presentSection = &e->present;
 }
 
 std::unique_ptr<EngineState> MakeEngineState() {

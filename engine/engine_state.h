@@ -9,16 +9,20 @@
 #include <thread>
 
 #include "devtools/debug_log.h"
+#include "graphics/compose.h"
 #include "graphics/layers.h"
+#include "graphics/text_state.h"
 #include "persistence/config.h"
 #include "platform/named_lock.h"
 #include "runtime/runtime_state.h"
 #include "script/expression_state.h"
 #include "script/script_state.h"
-#include "script/system_state.h"
 #include "script/task.h"
 #include "script/variables.h"
+#include "sound/sound_state.h"
 #include "storage/storage_state.h"
+#include "window/input_state.h"
+#include "window/present.h"
 #include "window/windows.h"
 
 namespace orv {
@@ -46,10 +50,14 @@ struct EngineState {
   ExpressionState expressions;
   VariableState variables;
   MachineState machine;
-  SystemState system;
   LayerState layers;
+  ComposeState compose;
+  TextState text;
+  SoundState sound;
   PersistenceState persistence;
   WindowSystem windows;
+  InputState input;
+  PresentState present;
 };
 
 // The live block. It exists from program entry to exit.

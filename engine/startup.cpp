@@ -29,8 +29,6 @@ namespace {
 // The 4-byte build record the program carries (what its resource was).
 constexpr uint8_t kBuildRecord[4] = {0x2B, 0x02, 0x00, 0x00};  // 555, the data format version
 
-size_t g_stepsRun = 0;
-
 // A step whose subsystem is not part of the engine yet; see filledBy.
 int StepFilledLater() { return STEP_OK; }
 
@@ -321,9 +319,10 @@ const StartupStep* StartupSteps(size_t* count) {
 }
 
 int InitializeSystem() {
-  g_stepsRun = 0;
+  size_t& run = Engine().core.stepsRun;
+  run = 0;
   for (const StartupStep& step : kSteps) {
-    ++g_stepsRun;  // a failing step is undone too: it may have half-finished
+    ++run;  // a failing step is undone too: it may have half-finished
     int r = step.init();
     if (r != STEP_OK) return r;
   }
@@ -332,8 +331,9 @@ int InitializeSystem() {
 
 void ShutdownSystem() {
   Runtime().QuitRequested = true;  // threads see it before anything waits for them
-  while (g_stepsRun > 0) {
-    const StartupStep& step = kSteps[--g_stepsRun];
+  size_t& run = Engine().core.stepsRun;
+  while (run > 0) {
+    const StartupStep& step = kSteps[--run];
     if (step.shutdown) step.shutdown();
   }
 }

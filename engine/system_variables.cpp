@@ -23,8 +23,7 @@ constexpr int32_t kErrWrongKind = 101140;
 constexpr int32_t kErrReadOnly = 101150;
 constexpr int32_t kErrIndexOutside = 107010;
 
-SystemState& Sys() { return SystemValues(); }
-InputKeyTable& Input() { return SystemValues().input; }
+InputKeyTable& Keys() { return Input().keys; }
 
 // Copies at most 4095 bytes of text and a NUL into out.
 size_t Put(char* out, std::string_view text) {
@@ -67,9 +66,9 @@ int64_t ReadDate(uint16_t, int64_t e) {
 // Script timer k (1-4): milliseconds since its base on the wrapping clock,
 // frozen while its run switch is off.
 int64_t ScriptTimer(int k) {
-  const SystemState& s = Sys();
-  uint32_t now = s.timerRunning[k - 1] ? platform::NowMs() : s.timerFrozen[k - 1];
-  return static_cast<uint32_t>(now - Runtime().TimerBases[k - 1]);
+  const RuntimeState& c = Runtime();
+  uint32_t now = c.TimerRunning[k - 1] ? platform::NowMs() : c.TimerFrozen[k - 1];
+  return static_cast<uint32_t>(now - c.TimerBases[k - 1]);
 }
 
 int64_t ReadClock(uint16_t, int64_t e) {
@@ -83,7 +82,7 @@ int64_t ReadTimer1(uint16_t, int64_t) { return ScriptTimer(1); }
 // ---- engine figures ------------------------------------------------------------
 
 int64_t ReadOsVersion(uint16_t, int64_t) { return Runtime().OsVersionCode; }
-int64_t ReadDirectX(uint16_t, int64_t) { return Sys().DirectXVersion; }
+int64_t ReadDirectX(uint16_t, int64_t) { return Devtools().DirectXVersion; }
 int64_t ReadSoundOn(uint16_t, int64_t) { return Persistence().SoundMode > 0 ? 1 : 0; }
 int64_t ReadMemoryTotal(uint16_t, int64_t) { return platform::GetMemoryStatus().totalPhysical; }
 int64_t ReadMemoryLoad(uint16_t, int64_t) { return platform::GetMemoryStatus().loadPercent; }
@@ -95,7 +94,7 @@ int64_t ReadAlways0(uint16_t, int64_t) { return 0; }
 int64_t ReadEngineVersion(uint16_t, int64_t) { return ENGINE_VERSION; }
 int64_t ReadFrameCount(uint16_t, int64_t) { return static_cast<int64_t>(Runtime().FrameCount); }
 int64_t ReadPassCount(uint16_t, int64_t) { return static_cast<int64_t>(Runtime().PassCount); }
-int64_t ReadSaveFolderMode(uint16_t, int64_t) { return Sys().SaveFolderMode; }
+int64_t ReadSaveFolderMode(uint16_t, int64_t) { return Persistence().SaveFolderMode; }
 int64_t ReadGpuEnabled(uint16_t, int64_t) { return Persistence().user.GpuEnabled ? 1 : 0; }
 int64_t ReadDesktopBits(uint16_t, int64_t) { return Runtime().DesktopBits; }
 int64_t ReadDesktopWidth(uint16_t, int64_t) { return Runtime().DesktopWidth; }
@@ -122,8 +121,8 @@ int64_t ReadReferenceType(uint16_t, int64_t reference) {
 
 // 117-120: maximise, minimise, close, caption double-click.
 uint8_t* WindowRequest(uint16_t number) {
-  SystemState& s = Sys();
-  uint8_t* requests[] = {&s.maximiseRequest, &s.minimiseRequest, &s.closeRequest, &s.captionRequest};
+  WindowSystem& ws = Windows();
+  uint8_t* requests[] = {&ws.maximiseRequest, &ws.minimiseRequest, &ws.closeRequest, &ws.captionRequest};
   return requests[number - 117];
 }
 int64_t ReadWindowRequest(uint16_t number, int64_t) { return *WindowRequest(number); }
@@ -131,28 +130,28 @@ void StoreWindowRequest(uint16_t number, int64_t, int64_t value) {
   *WindowRequest(number) = static_cast<uint8_t>(value);  // the low byte
 }
 
-int64_t ReadMenuCommand(uint16_t, int64_t) { return Sys().menuCommand; }
-void StoreMenuCommand(uint16_t, int64_t, int64_t value) { Sys().menuCommand = value; }
-int64_t ReadLastKey(uint16_t, int64_t) { return Sys().lastKey; }
-void StoreLastKey(uint16_t, int64_t, int64_t value) { Sys().lastKey = value; }
-int64_t ReadLastButton(uint16_t, int64_t) { return Sys().lastButton; }
-void StoreLastButton(uint16_t, int64_t, int64_t value) { Sys().lastButton = value; }
+int64_t ReadMenuCommand(uint16_t, int64_t) { return Windows().menuCommand; }
+void StoreMenuCommand(uint16_t, int64_t, int64_t value) { Windows().menuCommand = value; }
+int64_t ReadLastKey(uint16_t, int64_t) { return Input().lastKey; }
+void StoreLastKey(uint16_t, int64_t, int64_t value) { Input().lastKey = value; }
+int64_t ReadLastButton(uint16_t, int64_t) { return Input().lastButton; }
+void StoreLastButton(uint16_t, int64_t, int64_t value) { Input().lastButton = value; }
 
 // 133-142: x of window 0 (twice), x of windows 1-3, y of window 0 (twice),
 // y of windows 1-3.
 int64_t ReadMouse(uint16_t number, int64_t) {
-  if (number <= 137) return Sys().mouseX[number <= 134 ? 0 : number - 134];
-  return Sys().mouseY[number <= 139 ? 0 : number - 139];
+  if (number <= 137) return Input().mouseX[number <= 134 ? 0 : number - 134];
+  return Input().mouseY[number <= 139 ? 0 : number - 139];
 }
 
 // The count scripts see and may replace; the list itself is the input's.
 int64_t ReadDroppedCount(uint16_t, int64_t) {
   std::lock_guard<std::recursive_mutex> lock(Runtime().EngineLock);
-  return Sys().droppedFileCount;
+  return Input().droppedFileCount;
 }
 void StoreDroppedCount(uint16_t, int64_t, int64_t value) {
   std::lock_guard<std::recursive_mutex> lock(Runtime().EngineLock);
-  Sys().droppedFileCount = value;
+  Input().droppedFileCount = value;
 }
 
 // ---- tasks and call frames ----------------------------------------------------------
@@ -251,25 +250,25 @@ int64_t CounterSlot(uint16_t number, int64_t e) {
 
 int64_t ReadFrameCounter(uint16_t number, int64_t e) {
   int64_t slot = CounterSlot(number, e);
-  return InTable(slot) ? Input().frames[slot] : 0;
+  return InTable(slot) ? Keys().frames[slot] : 0;
 }
 // A counter keeps a new value only when its sign matches the key: positive
 // while down, negative while up; anything else (and 0) gives 0.
 void StoreFrameCounter(uint16_t number, int64_t e, int64_t value) {
   int64_t slot = CounterSlot(number, e);
   if (!InTable(slot)) return;
-  const bool down = Input().state[slot] == KEY_DOWN;
-  Input().frames[slot] = (down && value > 0) || (!down && value < 0) ? value : 0;
+  const bool down = Keys().state[slot] == KEY_DOWN;
+  Keys().frames[slot] = (down && value > 0) || (!down && value < 0) ? value : 0;
 }
 
 int64_t ReadPressCount(uint16_t number, int64_t e) {
   if (number == 409) return 0;  // writable, but reads nothing
   int64_t slot = CounterSlot(number, e);
-  return InTable(slot) ? static_cast<int64_t>(Input().presses[slot]) : 0;
+  return InTable(slot) ? static_cast<int64_t>(Keys().presses[slot]) : 0;
 }
 void StorePressCount(uint16_t number, int64_t e, int64_t value) {
   int64_t slot = CounterSlot(number, e);
-  if (InTable(slot)) Input().presses[slot] = static_cast<uint64_t>(value);
+  if (InTable(slot)) Keys().presses[slot] = static_cast<uint64_t>(value);
 }
 
 // 415-547: the slot numbers themselves, by the formulas as they stand
@@ -311,7 +310,7 @@ size_t ReadCommandArgument(uint16_t, int64_t e, char* out) {
 
 size_t ReadDroppedFile(uint16_t, int64_t e, char* out) {
   std::lock_guard<std::recursive_mutex> lock(Runtime().EngineLock);
-  const SystemState& s = Sys();
+  const InputState& s = Input();
   if (e < 0) return Put(out, {});
   if (e >= s.droppedFileCount) {
     ReportScriptError(kErrIndexOutside, true, {static_cast<long long>(e), static_cast<long long>(s.droppedFileCount)});
@@ -364,12 +363,12 @@ size_t ReadOneByte(uint16_t, int64_t e, char* out) {
 }
 
 // Texts a variable reads and writes as they are.
-std::string& TextBuffer() { return Sys().textBuffer; }
-std::string& CodeBuffer() { return Sys().codeBuffer; }
-std::string& LayerPath() { return Sys().layerPath; }
-std::string& SoundPath() { return Sys().soundPath; }
-std::string& MenuPath() { return Sys().menuPath; }
-std::string& SaveFolder() { return Sys().saveFolder; }
+std::string& TextBuffer() { return TextOutput().textBuffer; }
+std::string& CodeBuffer() { return TextOutput().codeBuffer; }
+std::string& LayerPath() { return Layers().tree.currentPath; }
+std::string& SoundPath() { return Sound().soundPath; }
+std::string& MenuPath() { return Windows().menuPath; }
+std::string& SaveFolder() { return Persistence().saveFolder; }
 
 // ---- the tables --------------------------------------------------------------------------------
 

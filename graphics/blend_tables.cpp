@@ -112,6 +112,7 @@ void BuildBlendTables(BlendTables* t) {
 }
 
 const BlendTables& SharedBlendTables() {
+  // Not engine state: constant tables, built once for the process.
   static std::once_flag once;
   static std::unique_ptr<BlendTables> tables;
   std::call_once(once, [] {

@@ -19,19 +19,10 @@
 #include "runtime/runtime_state.h"
 
 namespace orv {
+
+ComposeState* g_composeSection = nullptr;
+
 namespace {
-
-bool g_composed[kWindowCount] = {};
-
-// What each adjusted buffer was made for: the record's fields cannot say
-// when a command replaced the pixels at another size in the same frame.
-struct AdjustedInfo {
-  const uint8_t* buffer = nullptr;
-  int32_t width = 0, height = 0;
-  uint32_t tone = TONE_NEUTRAL;
-  int32_t saturation = SATURATION_NEUTRAL;
-};
-std::unordered_map<const LayerRecord*, AdjustedInfo> g_adjusted;
 
 // Pixels with their row stride and the part of them that is drawn.
 struct PixelView {
@@ -75,8 +66,9 @@ bool DisplayView(const LayerRecord* r, PixelView* out) {
   if (r->displayBuffer == r->pixels.get()) {
     *out = own;
   } else {
-    auto it = g_adjusted.find(r);
-    if (!r->adjusted || r->displayBuffer != r->adjusted.get() || it == g_adjusted.end() ||
+    const auto& adjusted = Composition().adjusted;
+    auto it = adjusted.find(r);
+    if (!r->adjusted || r->displayBuffer != r->adjusted.get() || it == adjusted.end() ||
         it->second.buffer != r->adjusted.get() || it->second.width != own.width || it->second.height != own.height)
       return false;
     *out = own;
@@ -312,7 +304,7 @@ int PrepareDisplayBuffer(LayerRecord* record, std::string_view name) {
   // The stamp is the frame counter plus one, so a fresh record's 0 never
   // passes for this frame's copy.
   const int64_t stamp = static_cast<int64_t>(Runtime().FrameCount) + 1;
-  AdjustedInfo& info = g_adjusted[record];
+  AdjustedInfo& info = Composition().adjusted[record];
   if (record->adjusted && record->adjustedStamp == stamp && info.buffer == record->adjusted.get() &&
       info.width == own.width && info.height == own.height && info.tone == record->tone &&
       info.saturation == record->saturation) {
@@ -349,7 +341,7 @@ int ComposeWindow(int window) {
   NameNode* node = Layers().tree.displaySet[window];
   LayerRecord* set = RecordOf(node);
   if (!set || set->visible == 0) return 0;
-  g_composed[window] = true;
+  Composition().composed[window] = true;
   if (set->changed == 0) return 0;
   // No sprite device on this platform: the GPU path never applies.
   Walk walk;
@@ -370,14 +362,17 @@ int ComposeNow(NameNode* set) {
   return ComposeSetAt(walk, set, true, 0, 0, 0, whole, whole) == 0 ? 0 : -1;
 }
 
-bool WindowComposedThisFrame(int window) { return window >= 0 && window < kWindowCount && g_composed[window]; }
+bool WindowComposedThisFrame(int window) {
+  return window >= 0 && window < kWindowCount && Composition().composed[window];
+}
 
 void ResetComposeFrame() {
   ResetLayerFrame();
-  std::fill(std::begin(g_composed), std::end(g_composed), false);
+  ComposeState& cs = Composition();
+  std::fill(std::begin(cs.composed), std::end(cs.composed), false);
   // Entries of freed records linger (a reused address never matches its
   // buffer); forgetting all of them only costs one recomputation.
-  if (g_adjusted.size() > 4096) g_adjusted.clear();
+  if (cs.adjusted.size() > 4096) cs.adjusted.clear();
 }
 
 void InstallComposeHooks() {

@@ -4,9 +4,32 @@
 // saturation buffer of a layer.
 #pragma once
 
+#include <unordered_map>
+
+#include "graphics/blend_tables.h"
 #include "graphics/layers.h"
 
 namespace orv {
+
+// What an adjusted buffer was made for: the record's fields cannot say when
+// a command replaced the pixels at another size in the same frame.
+struct AdjustedInfo {
+  const uint8_t* buffer = nullptr;
+  int32_t width = 0, height = 0;
+  uint32_t tone = TONE_NEUTRAL;
+  int32_t saturation = SATURATION_NEUTRAL;
+};
+
+// Composition's section of the engine state block: the frame's bookkeeping.
+struct ComposeState {
+  bool composed[kWindowCount] = {};  // ComposeWindow took the window this frame
+  // What each record's adjusted buffer was made for.
+  std::unordered_map<const LayerRecord*, AdjustedInfo> adjusted;
+};
+
+// Composition's section of the engine state block.
+extern ComposeState* g_composeSection;
+inline ComposeState& Composition() { return *g_composeSection; }
 
 // The frame tick's composition of one window (0-3): nothing for a window
 // without a visible display set, or whose set has not changed; otherwise the

@@ -112,6 +112,7 @@ void AlphaRuleNormal(const ComposeRow& r) { AlphaRuleRow<true>(r); }
 
 namespace {
 
+// Not engine state: the portable row kernels, filled once for the process.
 RowKernelTable g_kernels;
 std::once_flag g_kernelsOnce;
 
@@ -166,7 +167,7 @@ void ComposeJobHandler(const JobRecord& job) {
 }
 
 void RegisterComposeJobs() {
-  static std::once_flag once;
+  static std::once_flag once;  // the job table is the process's, not the block's
   std::call_once(once, [] {
     for (int32_t kind : {JOB_OPAQUE, JOB_ALPHA, JOB_RULE, JOB_ALPHA_RULE}) SetJobHandler(kind, ComposeJobHandler);
   });

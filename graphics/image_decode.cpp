@@ -78,6 +78,7 @@ void RunImagePart(const JobRecord& job) {
 }  // namespace
 
 RunTwoJobs RunJobsOnPool(WorkerPool* pool) {
+  // The job table is the process's, not the block's: bound once.
   static const bool installed = SetJobHandler(JOB_IMAGE_PARTS, RunImagePart) == 0;
   (void)installed;
   return [pool](const std::function<void()>& first, const std::function<void()>& second) {

@@ -9,7 +9,6 @@
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
 #include "runtime/step_result.h"
-#include "script/system_state.h"
 #include "storage/resolve.h"
 #include "storage/storage_state.h"
 
@@ -58,7 +57,7 @@ int CreateLayerTree() {
   root->width = root->bufferWidth = w;
   root->height = root->bufferHeight = h;
   tree.root.payload = root;
-  SystemValues().layerPath = "W0";
+  tree.currentPath = "W0";
   NameNode* w0 = CreateLayerNode("W0", NODE_SET, 1);
   if (!w0) return STEP_FAILED;
   LayerRecord* r = RecordOf(w0);
@@ -74,7 +73,7 @@ int CreateLayerTree() {
 }
 
 ResolvedPath ResolveLayerPath(std::string_view name, bool hasNumber, int64_t number, bool allowSpaces) {
-  const std::string& current = SystemValues().layerPath;
+  const std::string& current = Layers().tree.currentPath;
   if (!hasNumber) return ResolveNodePath(name, current, allowSpaces);
   ResolvedPath r = ResolveNodePath(NameWithNumber(name, number), current, allowSpaces);
   r.kind = NODE_LEAF;

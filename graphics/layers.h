@@ -13,9 +13,12 @@
 
 #include "base/name_tree.h"
 #include "graphics/image_decode.h"
-#include "script/system_state.h"
 
 namespace orv {
+
+// The engine's windows: window 0 shows the game screen, 1-3 are its
+// sub-windows. Each shows one display set of the layer tree.
+inline constexpr int32_t kWindowCount = 4;
 
 inline constexpr int32_t MAX_IMAGE_WIDTH = 8192;
 // Bounds of a rectangle that lies wholly outside its set.
@@ -104,6 +107,7 @@ struct LayerRecord {
 inline LayerRecord* RecordOf(const NameNode* node) { return node ? static_cast<LayerRecord*>(node->payload) : nullptr; }
 
 // The tree and what refers into it from outside: the set each window shows.
+// Its current path is the one layer names start from (variable 128).
 struct LayerTree : NameTree {
   NameNode* displaySet[kWindowCount] = {};
   // The layer the sprite device copies its frame into (layer command

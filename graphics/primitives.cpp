@@ -225,6 +225,7 @@ const PrimitiveTable kPortable = {
     portable::OverTransparentScaled2,
 };
 
+// Not engine state: the processor's kernels, chosen once at start-up.
 PrimitiveTable g_table = kPortable;
 CpuFeatures g_features;
 

@@ -52,6 +52,8 @@ struct PersistenceState {
   uint8_t CaptionShown = 0;
   uint8_t Reserved = 0;
   bool compiledLoaded = false;
+  std::string saveFolder;  // the save folder in use, CP932 (variable 105)
+  uint8_t SaveFolderMode = 0;
 };
 
 // Start-up: reads ovcfg.dat in the game folder. Always 0.

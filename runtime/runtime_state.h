@@ -19,6 +19,8 @@
 
 namespace orv {
 
+inline constexpr int32_t kScriptTimers = 4;
+
 // What the engine was asked on its command line (outside the title's own
 // arguments).
 struct EngineOptions {
@@ -100,7 +102,11 @@ struct RuntimeState {
   uint8_t RestartRequested = 0;
   std::atomic<bool> FatalReported{false};  // the run failed: exit status 1
   platform::LocalTime StartTime{};
-  uint32_t TimerBases[4] = {};
+  // Script timers 1-4 count from their bases on the engine clock; while a
+  // run switch is off the timer reads its frozen time instead of the clock.
+  uint32_t TimerBases[kScriptTimers] = {};
+  bool TimerRunning[kScriptTimers] = {true, true, true, true};
+  uint32_t TimerFrozen[kScriptTimers] = {};
 
   // Frame tick.
   std::atomic<bool> TickPaused{false};

@@ -14,6 +14,8 @@ constexpr int32_t kKinds[JOB_KIND_COUNT] = {
     JOB_RULE,          JOB_ALPHA_RULE,     JOB_IMAGE_PARTS,
 };
 
+// Not engine state: the code each job kind runs, bound once by the kernels'
+// owners and the same for every block.
 std::atomic<JobHandler> g_handlers[JOB_KIND_COUNT];
 
 void RunPart(const JobRecord& job) {

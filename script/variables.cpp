@@ -12,13 +12,11 @@
 #include "script/arguments.h"
 #include "script/expression_eval.h"
 #include "script/script_state.h"
-#include "script/system_state.h"
 #include "storage/data_sources.h"
 
 namespace orv {
 
 VariableState* g_variableSection = nullptr;
-SystemState* g_systemSection = nullptr;
 namespace {
 
 constexpr int32_t kErrNoMemory = 100010;

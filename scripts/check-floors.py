@@ -30,7 +30,8 @@ ALLOWED["programs"] = LOW + SUBSYSTEMS + ["engine"]
 # The title tools build and read titles: the shared formats, the storage
 # codecs and the picture decoders, never the running engine.
 ALLOWED["tools"] = LOW + ["storage", "graphics"]
-# Tests, benchmarks and fuzz targets may reach anything.
+# Tests, benchmarks and fuzz targets may reach anything; build folders
+# (build, build-tsan, ... as .gitignore has them) are not sources.
 UNCHECKED = {"tests", "bench", "fuzz", "demo", "build", "scripts"}
 
 # Floors whose code must reach the operating system through platform/.
@@ -65,7 +66,7 @@ def check(root):
     breaches = []
     for top in sorted(os.listdir(root)):
         folder = os.path.join(root, top)
-        if not os.path.isdir(folder) or top.startswith(".") or top in UNCHECKED:
+        if not os.path.isdir(folder) or top.startswith((".", "build")) or top in UNCHECKED:
             continue
         if top not in ALLOWED:
             breaches.append(f"{top}/: a folder the floor map does not know")
@@ -110,6 +111,7 @@ def self_test():
         ({"graphics/g.cpp": '// fopen( in a comment\nvoid F() { Log("fopen(x)"); file.close(); }\n'}, 0),
         ({"runtime/r.cpp": '#include <unistd.h>\n'}, 1),
         ({"platform/p.cpp": '#include <unistd.h>\nvoid F() { unlink("x"); }\n'}, 0),
+        ({"build-tsan/b.cpp": '#include "engine/engine_state.h"\n'}, 0),
     ]
     failed = 0
     for files, want in cases:

@@ -1,8 +1,8 @@
 // The per-frame input table: frame counters and press counts frame by frame
 // for keys, mouse slots and joysticks, script writes to counters, and the
 // scancode to virtual-key mapping of the input backend (reached here through
-// the table's header, as the window code reaches it). Works on SystemState's
-// own table.
+// the table's header, as the window code reaches it). Works on a key table
+// of its own.
 #include "window/input_table.h"
 
 #include <SDL2/SDL_scancode.h>
@@ -19,16 +19,16 @@ constexpr uint8_t kDown = 0x80;
 
 // One frame as the engine runs it: the snapshot's raw bytes, then the tick.
 struct Frames {
-  SystemState system;
+  InputKeyTable keys;
   InputFrame frame;
   Frames() { frame.windowActive = true; }
   void Run(std::initializer_list<int> downKeys) {
     uint8_t raw[256] = {};
     for (int k : downKeys) raw[k] = kDown;
-    StoreKeySnapshot(&system.input, raw, frame.windowActive);
-    UpdateInput(&system.input, frame);
+    StoreKeySnapshot(&keys, raw, frame.windowActive);
+    UpdateInput(&keys, frame);
   }
-  const InputKeyTable& t() const { return system.input; }
+  const InputKeyTable& t() const { return keys; }
 };
 
 TEST(InputTable, CountersAndPressesFrameByFrame) {

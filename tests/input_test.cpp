@@ -47,7 +47,7 @@ class InputTest : public ::testing::Test {
     h.inputStep();
   }
   static platform::HeadlessInputState& Devices() { return platform::HeadlessInput(); }
-  static const InputKeyTable& Table() { return SystemValues().input; }
+  static const InputKeyTable& Table() { return Input().keys; }
 };
 
 TEST_F(InputTest, KeyboardFrameByFrame) {
@@ -79,21 +79,21 @@ TEST_F(InputTest, WindowProcedureLatchesAreSeenOnce) {
   const struct {
     const char* what;
     int32_t slot;
-    void (*latch)(SystemState*);
+    void (*latch)(InputState*);
   } kLatches[] = {
-      {"left click", SLOT_LEFT, [](SystemState* s) { s->input.raw[SLOT_LEFT] = kDown; }},
-      {"right click", SLOT_RIGHT, [](SystemState* s) { s->input.raw[SLOT_RIGHT] = kDown; }},
-      {"middle click", SLOT_MIDDLE, [](SystemState* s) { s->input.raw[SLOT_MIDDLE] = kDown; }},
-      {"wheel up", SLOT_WHEEL_UP, [](SystemState* s) { s->wheelDelta = 120; }},
-      {"wheel down", SLOT_WHEEL_DOWN, [](SystemState* s) { s->wheelDelta = -120; }},
-      {"moved", SLOT_MOVED, [](SystemState* s) { s->mouseMoved = true; }},
+      {"left click", SLOT_LEFT, [](InputState* s) { s->keys.raw[SLOT_LEFT] = kDown; }},
+      {"right click", SLOT_RIGHT, [](InputState* s) { s->keys.raw[SLOT_RIGHT] = kDown; }},
+      {"middle click", SLOT_MIDDLE, [](InputState* s) { s->keys.raw[SLOT_MIDDLE] = kDown; }},
+      {"wheel up", SLOT_WHEEL_UP, [](InputState* s) { s->wheelDelta = 120; }},
+      {"wheel down", SLOT_WHEEL_DOWN, [](InputState* s) { s->wheelDelta = -120; }},
+      {"moved", SLOT_MOVED, [](InputState* s) { s->mouseMoved = true; }},
   };
   for (const auto& l : kLatches) {
     ResetEngineState();
     InstallInputHooks();
     Windows().ActiveWindowIndex = 0;
     Devices().mouse[0] = {10, 10, 800, 600, true};
-    SystemState& s = SystemValues();
+    InputState& s = Input();
     l.latch(&s);
     Frame();
     EXPECT_EQ(Table().frames[l.slot], 1) << l.what;
@@ -124,13 +124,13 @@ TEST_F(InputTest, HeldButtonIsReleasedFarOutside) {
   EXPECT_EQ(Table().frames[SLOT_LEFT], 2);
   Devices().mouse[0] = {1200, 300, 1000, 600, false};
   Frame();
-  EXPECT_TRUE(SystemValues().mouseFarOutside[0]);
+  EXPECT_TRUE(Input().mouseFarOutside[0]);
   EXPECT_EQ(Table().frames[SLOT_LEFT], 3);
   Devices().keys[SLOT_LEFT] = 0;
   Frame();
   EXPECT_EQ(Table().frames[SLOT_LEFT], -1);
   // A click latched out there starts nothing.
-  SystemValues().input.raw[SLOT_LEFT] = kDown;
+  Input().keys.raw[SLOT_LEFT] = kDown;
   Frame();
   EXPECT_EQ(Table().frames[SLOT_LEFT], -2);
   EXPECT_EQ(Table().presses[SLOT_LEFT], 1u);
@@ -139,8 +139,8 @@ TEST_F(InputTest, HeldButtonIsReleasedFarOutside) {
 TEST_F(InputTest, JoystickPositionsAndButtons) {
   Devices().joystickCount = 2;
   ASSERT_EQ(StartJoysticks(), 0);
-  ASSERT_TRUE(SystemValues().joystickEnabled);
-  ASSERT_EQ(SystemValues().joystickCount, 2);
+  ASSERT_TRUE(Input().joystickEnabled);
+  ASSERT_EQ(Input().joystickCount, 2);
   // Joystick 1's slots: 384 + 36 + k (0 up, 1 down, 2 left, 3 right, 4.. buttons).
   const int32_t first = kJoystickFirstSlot + kJoystickSlots;
   const struct {
@@ -162,7 +162,7 @@ TEST_F(InputTest, JoystickPositionsAndButtons) {
       EXPECT_EQ(Table().state[first + k] == KEY_DOWN, expected[k]) << std::hex << p.x << "," << p.y << " k=" << k;
     for (int b = 0; b < 32; ++b)
       EXPECT_EQ(Table().state[first + 4 + b] == KEY_DOWN, ((p.buttons >> b) & 1) != 0) << "button " << b + 1;
-    EXPECT_TRUE(SystemValues().joystickRead[1]);
+    EXPECT_TRUE(Input().joystickRead[1]);
   }
   // Joystick 0 rested centred throughout; slots past the count never ran.
   for (int k = 0; k < kJoystickSlots; ++k) EXPECT_EQ(Table().frames[kJoystickFirstSlot + k], -6) << k;
@@ -177,8 +177,8 @@ TEST_F(InputTest, JoystickStartUpCountsAtMostSixteen) {
   for (const auto& c : kCases) {
     Devices().joystickCount = c.devices;
     ASSERT_EQ(StartJoysticks(), 0);
-    EXPECT_EQ(SystemValues().joystickCount, c.count) << c.devices;
-    EXPECT_EQ(SystemValues().joystickEnabled, c.enabled) << c.devices;
+    EXPECT_EQ(Input().joystickCount, c.count) << c.devices;
+    EXPECT_EQ(Input().joystickEnabled, c.enabled) << c.devices;
     StopJoysticks();
     EXPECT_FALSE(Devices().joysticksUp);
   }
@@ -240,7 +240,7 @@ TEST_F(InputTest, SnapshotStoresEachWindowsPointer) {
   Devices().windowExists[1] = true;
   Devices().mouse[1] = {-5, 7, 320, 240, false};
   Frame();
-  const SystemState& s = SystemValues();
+  const InputState& s = Input();
   EXPECT_EQ(s.mouseX[0], 400);
   EXPECT_EQ(s.mouseY[0], 300);
   EXPECT_FALSE(s.mouseOutside[0]);
@@ -330,11 +330,11 @@ TEST_F(InputModeTest, MouseSwitchAsksForThePointerOnlyOnAChange) {
     Devices().cursorShown = -1;
     ASSERT_EQ(InputMode(2, s.value), 0);
     EXPECT_EQ(Devices().cursorShown, s.cursorRequest) << s.value;
-    EXPECT_EQ(SystemValues().mouseEnabled, s.enabled) << s.value;
+    EXPECT_EQ(Input().mouseEnabled, s.enabled) << s.value;
   }
   // Arguments not given leave their sources alone.
-  EXPECT_TRUE(SystemValues().keyboardEnabled);
-  EXPECT_FALSE(SystemValues().joystickEnabled);
+  EXPECT_TRUE(Input().keyboardEnabled);
+  EXPECT_FALSE(Input().joystickEnabled);
 }
 
 }  // namespace

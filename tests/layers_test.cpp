@@ -146,7 +146,7 @@ TEST_F(LayersTest, StartUpTree) {
   EXPECT_EQ(r->wholeArea, 1);
   EXPECT_EQ(r->bufferWidth, 64);
   EXPECT_EQ(r->pixelBytes, 64u * 4 * 49 + 4);
-  EXPECT_EQ(SystemValues().layerPath, "W0");
+  EXPECT_EQ(Layers().tree.currentPath, "W0");
   // A second start-up replaces the tree instead of adding to it.
   Layer("bg", 1);
   ASSERT_EQ(CreateLayerTree(), 0);
@@ -185,7 +185,7 @@ TEST_F(LayersTest, PathResolution) {
       {"W0", "s/a b/", false, 0, "", NODE_LEAF, 100242},
   };
   for (const Row& row : rows) {
-    SystemValues().layerPath = row.current;
+    Layers().tree.currentPath = row.current;
     ResolvedPath r = ResolveLayerPath(row.name, row.hasNumber, row.number);
     EXPECT_EQ(r.error, row.error) << row.name;
     if (row.error) continue;

@@ -109,7 +109,7 @@ class SystemVariablesTest : public ::testing::Test {
   // Every input slot s holds frame counter 1000 + s and press count 2000 + s;
   // KeyMap entry i names slot 200 - i.
   static void FillInput() {
-    InputKeyTable& in = SystemValues().input;
+    InputKeyTable& in = Input().keys;
     for (int s = 0; s < kInputSlots; ++s) {
       in.frames[s] = 1000 + s;
       in.presses[s] = 2000 + static_cast<uint64_t>(s);
@@ -128,9 +128,8 @@ TEST_F(SystemVariablesTest, IntegerReadsFromTheEngineState) {
   c.TimerBases[1] = kVirtualNow;
   c.TimerBases[2] = 1000;
   c.TimerBases[3] = kVirtualNow + 10;  // ahead of the clock: wraps in 32 bits
-  SystemState& s = SystemValues();
-  s.timerRunning[2] = false;
-  s.timerFrozen[2] = 4000;
+  c.TimerRunning[2] = false;
+  c.TimerFrozen[2] = 4000;
   c.OsVersionCode = 80;
   c.WorkFolderReadOnly = true;
   c.DebugMode = true;
@@ -144,19 +143,22 @@ TEST_F(SystemVariablesTest, IntegerReadsFromTheEngineState) {
   Persistence().user.GpuEnabled = true;
   Persistence().user.SystemVariable121 = 1;
   Machine().compiledWord = 0x1234;
-  s.SaveFolderMode = 3;
-  s.maximiseRequest = 1;
-  s.minimiseRequest = 2;
-  s.closeRequest = 1;
-  s.captionRequest = 4;
-  s.menuCommand = 30001;
-  s.lastKey = 65;
-  s.lastButton = 4;
+  ProbeDirectXVersion();  // as the engine tables' start-up row does
+  Persistence().SaveFolderMode = 3;
+  WindowSystem& ws = Windows();
+  ws.maximiseRequest = 1;
+  ws.minimiseRequest = 2;
+  ws.closeRequest = 1;
+  ws.captionRequest = 4;
+  ws.menuCommand = 30001;
+  InputState& in = Input();
+  in.lastKey = 65;
+  in.lastButton = 4;
   for (int w = 0; w < kWindowCount; ++w) {
-    s.mouseX[w] = 10 + w;
-    s.mouseY[w] = 20 + w;
+    in.mouseX[w] = 10 + w;
+    in.mouseY[w] = 20 + w;
   }
-  s.droppedFileCount = 3;
+  in.droppedFileCount = 3;
   int64_t three[] = {3};
   ASSERT_EQ(DefineReal(1005, 1, three, 0.0), 0);
 
@@ -496,13 +498,12 @@ TEST_F(SystemVariablesTest, RealAndTextReads) {
   c.WorkFolder = "c:\\game\\work\\";
   c.AppDataFolder = "/home/u/\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF/";  // "データ"
   c.DocumentsFolder = "/home/u/Documents/";
-  SystemState& s = SystemValues();
-  s.saveFolder = "c:\\game\\save\\";
-  s.textBuffer = std::string(5000, 'x');  // longer than a script text
-  s.codeBuffer = "1122E";
-  s.layerPath = "W0/a";
-  s.soundPath = "S0/bgm";
-  s.menuPath = "M0/file";
+  Persistence().saveFolder = "c:\\game\\save\\";
+  TextOutput().textBuffer = std::string(5000, 'x');  // longer than a script text
+  TextOutput().codeBuffer = "1122E";
+  Layers().tree.currentPath = "W0/a";
+  Sound().soundPath = "S0/bgm";
+  Windows().menuPath = "M0/file";
 
   struct Row {
     uint16_t number;
@@ -561,8 +562,8 @@ TEST_F(SystemVariablesTest, DroppedFileNamesBeyondTheCountAre107010) {
   for (const Row& row : rows) {
     Reports().LastNumber = 0;
     Runtime().QuitRequested = false;
-    SystemValues().droppedFileCount = row.count;
-    SystemValues().droppedFiles = row.names;
+    Input().droppedFileCount = row.count;
+    Input().droppedFiles = row.names;
     EXPECT_EQ(Text(14, row.element), row.value) << row.count << " " << row.element;
     EXPECT_EQ(Reports().LastNumber, row.error) << row.count << " " << row.element;
     EXPECT_EQ(Runtime().QuitRequested.load(), row.error != 0);  // fatal
@@ -608,7 +609,7 @@ TEST_F(SystemVariablesTest, OnlyTheListedNumbersAreWritable) {
 
 TEST_F(SystemVariablesTest, FrameCountersKeepOnlyAValueOfTheKeysSign) {
   FillInput();
-  InputKeyTable& in = SystemValues().input;
+  InputKeyTable& in = Input().keys;
   const int key = 200;  // KeyMap[0]
   struct Row {
     const char* target;
@@ -644,8 +645,8 @@ TEST_F(SystemVariablesTest, FrameCountersKeepOnlyAValueOfTheKeysSign) {
 
 TEST_F(SystemVariablesTest, PressCountsAndSettingsAreReplaced) {
   FillInput();
-  InputKeyTable& in = SystemValues().input;
-  SystemState& s = SystemValues();
+  InputKeyTable& in = Input().keys;
+  WindowSystem& ws = Windows();
   EXPECT_EQ(Assign("s281", 0, "7"), 0);
   EXPECT_EQ(in.presses[200], 7u);
   EXPECT_EQ(Assign("s281", 1, "-10"), 0);
@@ -661,17 +662,17 @@ TEST_F(SystemVariablesTest, PressCountsAndSettingsAreReplaced) {
 
   EXPECT_EQ(Assign("s117", 0, "0x1FF"), 0);  // the low byte
   EXPECT_EQ(ReadSystemInteger(117, 0), 0xFF);
-  s.closeRequest = 1;
+  ws.closeRequest = 1;
   EXPECT_EQ(Assign("s119", 2, "1"), 0);
-  EXPECT_EQ(s.closeRequest, 0);
+  EXPECT_EQ(ws.closeRequest, 0);
   EXPECT_EQ(Assign("s132", 0, "0x100000000"), 0);  // 64-bit
-  EXPECT_EQ(s.menuCommand, int64_t{1} << 32);
+  EXPECT_EQ(ws.menuCommand, int64_t{1} << 32);
   EXPECT_EQ(Assign("s145", 0, "13"), 0);
   EXPECT_EQ(Assign("s146", 7, "2"), 0);
-  EXPECT_EQ(s.lastKey, 13);
-  EXPECT_EQ(s.lastButton, 2);
-  s.droppedFileCount = 4;
-  s.droppedFiles = {"a", "b", "c", "d"};
+  EXPECT_EQ(Input().lastKey, 13);
+  EXPECT_EQ(Input().lastButton, 2);
+  Input().droppedFileCount = 4;
+  Input().droppedFiles = {"a", "b", "c", "d"};
   EXPECT_EQ(Assign("s15", 0, "0"), 0);
   EXPECT_EQ(ReadSystemInteger(15, 0), 0);
   EXPECT_EQ(Text(14, 0), "");
@@ -718,34 +719,34 @@ TEST_F(SystemVariablesTest, OperatorsMatchUserIntegers) {
     ASSERT_EQ(Assign("s145", 0, row.start), 0);
     ASSERT_EQ(Assign("i[0]", row.op, row.operand), 0);
     ASSERT_EQ(Assign("s145", row.op, row.operand), 0);
-    EXPECT_EQ(SystemValues().lastKey, FindVariable(kUserInt)->integers[0])
+    EXPECT_EQ(Input().lastKey, FindVariable(kUserInt)->integers[0])
         << row.start << " op " << int(row.op) << " " << row.operand;
   }
 }
 
 TEST_F(SystemVariablesTest, TextWritesSetAndAppend) {
-  SystemState& s = SystemValues();
+  TextState& text = TextOutput();
   EXPECT_EQ(Assign("s122", 0, "\"abc\"", 3), 0);
   EXPECT_EQ(Assign("s122", 1, "\"def\"", 3), 0);
   EXPECT_EQ(Text(122, 0), "abcdef");
   EXPECT_EQ(Assign("s123", 0, "\"11\"", 3), 0);
   EXPECT_EQ(Assign("s128", 0, "\":W0/menu\"", 3), 0);
   EXPECT_EQ(Assign("s131", 0, "\"M0/file\"", 3), 0);
-  EXPECT_EQ(s.codeBuffer, "11");
-  EXPECT_EQ(s.layerPath, ":W0/menu");
-  EXPECT_EQ(s.menuPath, "M0/file");
+  EXPECT_EQ(text.codeBuffer, "11");
+  EXPECT_EQ(Layers().tree.currentPath, ":W0/menu");
+  EXPECT_EQ(Windows().menuPath, "M0/file");
 
   // Appending stays below 4096 bytes; otherwise the text is left as it was.
-  s.textBuffer = std::string(4090, 'x');
+  text.textBuffer = std::string(4090, 'x');
   EXPECT_EQ(Assign("s122", 1, "\"12345\"", 3), 0);
-  EXPECT_EQ(s.textBuffer.size(), 4095u);
+  EXPECT_EQ(text.textBuffer.size(), 4095u);
   EXPECT_EQ(Assign("s122", 1, "\"y\"", 3), 0);
-  EXPECT_EQ(s.textBuffer.size(), 4095u);
+  EXPECT_EQ(text.textBuffer.size(), 4095u);
   EXPECT_EQ(Reports().LastNumber, 0);
 
   EXPECT_EQ(Assign("s128", 2, "\"x\"", 3), -1);  // no other operator on a text
   EXPECT_EQ(Reports().LastNumber, 101140);
-  EXPECT_EQ(s.layerPath, ":W0/menu");
+  EXPECT_EQ(Layers().tree.currentPath, ":W0/menu");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(WindowTest, CloseBoxFollowsTheCloseMode) {
     OpenMainWindow(64, 48);
     Windows().records[0].closeMode = r.mode;
     Send(platform::WM_SYSCOMMAND, platform::SC_CLOSE, 1);
-    EXPECT_EQ(SystemValues().closeRequest, r.closeRequest);
+    EXPECT_EQ(Windows().closeRequest, r.closeRequest);
     EXPECT_EQ(Runtime().QuitRequested.load(), r.quitRequested);
     EXPECT_FALSE(Runtime().TickPaused.load());
     EXPECT_EQ(Windows().life[0] == 1, r.windowAlive);
@@ -102,7 +102,7 @@ TEST_F(WindowTest, MaximiseNotAllowedIsUndoneAndRecorded) {
   platform::kHeadlessWindows.maximise(0);
   Send(platform::WM_SIZE, platform::SIZE_MAXIMIZED, platform::PackPoint(1920, 1040));
   Send(platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 1);
-  EXPECT_EQ(SystemValues().maximiseRequest, 1);
+  EXPECT_EQ(Windows().maximiseRequest, 1);
   EXPECT_FALSE(HeadlessWindow(0).maximised);
   EXPECT_EQ(HeadlessWindow(0).width, 64);
   EXPECT_FALSE(Windows().maximised);
@@ -112,7 +112,7 @@ TEST_F(WindowTest, MaximiseNotAllowedIsUndoneAndRecorded) {
 TEST_F(WindowTest, MaximiseFitsInsideAndRestoreBringsTheSizeBack) {
   OpenMainWindow(64, 48);
   Send(platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
-  EXPECT_EQ(SystemValues().maximiseRequest, 1);
+  EXPECT_EQ(Windows().maximiseRequest, 1);
   ASSERT_TRUE(Windows().maximised);
   // 1920 x 1040 usable: the client is wider than 4:3, the height leads.
   EXPECT_EQ(Windows().DisplayWidth, 1386);
@@ -135,7 +135,7 @@ TEST_F(WindowTest, MinimiseRequestsAndTheirPermission) {
   Windows().records[0].minimiseAllowed = 0;
   platform::kHeadlessWindows.minimise(0);
   Send(platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 1);
-  EXPECT_EQ(SystemValues().minimiseRequest, 1);
+  EXPECT_EQ(Windows().minimiseRequest, 1);
   EXPECT_FALSE(HeadlessWindow(0).minimised);
   Windows().records[0].minimiseAllowed = 1;
   Send(platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
@@ -174,7 +174,7 @@ TEST_F(WindowTest, DraggedFrameIsFittedAndTheDisplayFollows) {
   EXPECT_EQ(Windows().DisplayHeight, 525);
   // The reset-size menu item brings the game size back.
   Send(platform::WM_SYSCOMMAND, kResetWindowSizeCommand, 0);
-  EXPECT_EQ(SystemValues().menuCommand, kResetWindowSizeCommand);
+  EXPECT_EQ(Windows().menuCommand, kResetWindowSizeCommand);
   EXPECT_EQ(HeadlessWindow(0).width, 640);
   EXPECT_EQ(Windows().DisplayWidth, 640);
 }
@@ -243,15 +243,15 @@ TEST_F(WindowTest, ScreenBufferLimits) {
 
 TEST_F(WindowTest, InputLatchesAndActivation) {
   OpenMainWindow(64, 48);
-  SystemState& s = SystemValues();
+  InputState& s = Input();
   EXPECT_EQ(Windows().ActiveWindowIndex, 0);  // headless: active from the start
   Send(platform::WM_RBUTTONDOWN, 0, platform::PackPoint(5, -3));
   EXPECT_EQ(s.lastButton, 2);
-  EXPECT_EQ(s.input.raw[2], 128);
+  EXPECT_EQ(s.keys.raw[2], 128);
   EXPECT_EQ(Windows().records[0].mouseY, -3);
   Send(platform::WM_MBUTTONDOWN);
   EXPECT_EQ(s.lastButton, 4);
-  EXPECT_EQ(s.input.raw[4], 128);
+  EXPECT_EQ(s.keys.raw[4], 128);
   Send(platform::WM_MOUSEWHEEL, int64_t{static_cast<uint16_t>(-240)} << 16);
   EXPECT_EQ(s.wheelDelta, -240);
   Send(platform::WM_KEYDOWN, 65);
@@ -270,7 +270,7 @@ TEST_F(WindowTest, SuspensionShiftsTheRunningTimers) {
   platform::SelectClock(&platform::kVirtualClock);
   OpenMainWindow(64, 48);
   Runtime().RunInBackground = false;
-  SystemValues().timerRunning[1] = false;
+  Runtime().TimerRunning[1] = false;
   Send(platform::WM_ACTIVATE, platform::WA_INACTIVE);
   UpdateSuspension();
   EXPECT_TRUE(Runtime().Paused.load());
@@ -311,8 +311,8 @@ TEST_F(WindowTest, DroppedFiles) {
     return Sjis(utf8);
   };
   const std::vector<std::string> expected = {cp(file), cp(folder.path() + "dir") + "\\", cp(fits) + "\\"};
-  EXPECT_EQ(SystemValues().droppedFiles, expected);
-  EXPECT_EQ(SystemValues().droppedFileCount, 3);
+  EXPECT_EQ(Input().droppedFiles, expected);
+  EXPECT_EQ(Input().droppedFileCount, 3);
   EXPECT_EQ(expected[2].size(), kDroppedNameLimit);
 }
 

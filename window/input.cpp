@@ -6,22 +6,19 @@
 
 #include "runtime/runtime_state.h"
 #include "runtime/step_result.h"
-#include "script/system_state.h"
+#include "window/input_state.h"
 #include "window/input_table.h"
 #include "window/windows.h"
 
 namespace orv {
+
+InputState* g_inputSection = nullptr;
+
 namespace {
 
 constexpr uint8_t kDown = 0x80;
 // The button slots the window procedure latches on a button-down message.
 constexpr int32_t kButtonSlots[] = {SLOT_LEFT, SLOT_RIGHT, SLOT_MIDDLE};
-
-// The backend StartJoysticks brought up (null: none), so the shutdown
-// undoes the same one.
-const platform::InputBackend* g_joystickBackend = nullptr;
-// The joysticks as the last snapshot read them, for the next input step.
-JoystickPosition g_joysticks[kJoystickCount];
 
 int32_t ClampTo32(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
@@ -32,7 +29,7 @@ int32_t MapAxis(int32_t client, int32_t offset, int32_t game, int32_t display) {
   return ClampTo32(v);
 }
 
-void SnapshotMouse(const platform::InputBackend* in, const RuntimeState& c, SystemState* s) {
+void SnapshotMouse(const platform::InputBackend* in, const RuntimeState& c, InputState* s) {
   for (int32_t w = 0; w < kWindowCount; ++w) {
     platform::MouseState m;
     if (!in->mouse(w, &m)) {
@@ -56,15 +53,15 @@ void SnapshotMouse(const platform::InputBackend* in, const RuntimeState& c, Syst
   }
 }
 
-void SnapshotJoysticks(SystemState* s) {
-  if (!g_joystickBackend) return;
+void SnapshotJoysticks(InputState* s) {
+  if (!s->joystickBackend) return;
   // Devices come and go; the count follows them, within the table.
-  int32_t count = g_joystickBackend->joystickCount();
+  int32_t count = s->joystickBackend->joystickCount();
   if (count < 0) count = 0;
   if (count > kJoystickCount) count = kJoystickCount;
   s->joystickCount = count;
   if (!s->joystickEnabled) return;
-  for (int32_t j = 0; j < count; ++j) g_joysticks[j] = g_joystickBackend->joystickRead(j);
+  for (int32_t j = 0; j < count; ++j) s->joysticks[j] = s->joystickBackend->joystickRead(j);
 }
 
 }  // namespace
@@ -84,21 +81,21 @@ GameMouse MapMouseToGame(const platform::MouseState& m, int32_t offsetX, int32_t
 
 void TakeInputSnapshot() {
   std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);  // the tick may run on its own thread
-  SystemState& s = SystemValues();
+  InputState& s = Input();
   const platform::InputBackend* in = platform::CurrentInput();
   uint8_t raw[256];
   in->keyboard(raw);
   // A click latched by the window procedure counts even when the button is
   // up again by now; a button still held stays down from the backend.
-  for (int32_t slot : kButtonSlots) raw[slot] |= s.input.raw[slot] & kDown;
-  StoreKeySnapshot(&s.input, raw, Windows().ActiveWindowIndex >= 0);
+  for (int32_t slot : kButtonSlots) raw[slot] |= s.keys.raw[slot] & kDown;
+  StoreKeySnapshot(&s.keys, raw, Windows().ActiveWindowIndex >= 0);
   SnapshotMouse(in, Runtime(), &s);
   SnapshotJoysticks(&s);
 }
 
 void UpdateInputStep() {
   std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
-  SystemState& s = SystemValues();
+  InputState& s = Input();
   const int32_t active = Windows().ActiveWindowIndex;
   InputFrame f;
   f.windowActive = active >= 0;
@@ -110,17 +107,17 @@ void UpdateInputStep() {
   f.moved = s.mouseMoved;
   f.joystickCount = s.joystickCount < kJoystickCount ? s.joystickCount : kJoystickCount;
   for (int32_t j = 0; j < f.joystickCount; ++j) {
-    f.joysticks[j] = g_joysticks[j];
-    g_joysticks[j].read = false;  // each reading is used once
+    f.joysticks[j] = s.joysticks[j];
+    s.joysticks[j].read = false;  // each reading is used once
   }
-  UpdateInput(&s.input, f);
+  UpdateInput(&s.keys, f);
   if (f.joystickEnabled)
     for (int32_t j = 0; j < f.joystickCount; ++j) s.joystickRead[j] = f.joysticks[j].read;
   s.mouseMoved = false;
   s.wheelDelta = 0;
   // The latches are used; a button still held comes back with the next
   // snapshot.
-  for (int32_t slot : kButtonSlots) s.input.raw[slot] = 0;
+  for (int32_t slot : kButtonSlots) s.keys.raw[slot] = 0;
   // A minimised window is not active, and an inactive main window suspends
   // the engine unless it runs in the background.
   ClearMinimisedActiveFlags();
@@ -137,26 +134,28 @@ void InstallInputHooks() {
 
 int StartJoysticks() {
   StopJoysticks();
-  g_joystickBackend = platform::CurrentInput();
-  int32_t count = g_joystickBackend->joystickInit();
+  InputState& s = Input();
+  s.joystickBackend = platform::CurrentInput();
+  int32_t count = s.joystickBackend->joystickInit();
   if (count < 0) count = 0;
   if (count > kJoystickCount) count = kJoystickCount;
-  for (JoystickPosition& p : g_joysticks) p = JoystickPosition{};
-  SystemValues().joystickCount = count;
+  for (JoystickPosition& p : s.joysticks) p = JoystickPosition{};
+  s.joystickCount = count;
   // The settings carry no joystick switch: present joysticks are read, and
   // command slot 49 can switch them off.
-  SystemValues().joystickEnabled = count > 0;
+  s.joystickEnabled = count > 0;
   return STEP_OK;
 }
 
 void StopJoysticks() {
-  if (!g_joystickBackend) return;
-  g_joystickBackend->joystickShutdown();
-  g_joystickBackend = nullptr;
+  InputState& s = Input();
+  if (!s.joystickBackend) return;
+  s.joystickBackend->joystickShutdown();
+  s.joystickBackend = nullptr;
 }
 
 void SetInputSources(std::optional<int64_t> keyboard, std::optional<int64_t> joystick, std::optional<int64_t> mouse) {
-  SystemState& s = SystemValues();
+  InputState& s = Input();
   if (keyboard) s.keyboardEnabled = *keyboard != 0;
   if (joystick) s.joystickEnabled = *joystick != 0;
   if (mouse) {

@@ -1,6 +1,6 @@
 // The per-frame input table: how the snapshot of "down" states turns into
 // each slot's frame counter and press count, and the joystick slots. Works
-// on the table in SystemState; no window needed. The physical-key mapping
+// on the input's key table; no window needed. The physical-key mapping
 // lives with the input backend (platform/keymap.h) and is reachable from
 // here under its old names.
 #pragma once
@@ -9,7 +9,7 @@
 
 #include "platform/input.h"
 #include "platform/keymap.h"
-#include "script/system_state.h"
+#include "window/input_state.h"
 
 namespace orv {
 

@@ -17,34 +17,21 @@
 #include "window/windows.h"
 
 namespace orv {
+
+PresentState* g_presentSection = nullptr;
+
 namespace {
 
-std::atomic<std::thread::id> g_mainThread{std::thread::id{}};
-
-// One window's picture as the tick thread left it: a client-sized image and
-// the area of it not shown yet.
-struct HandOverSlot {
-  std::vector<uint8_t> image;
-  int32_t width = 0, height = 0;
-  bool pending = false;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;  // exclusive right and bottom
-};
-
-std::mutex g_handOverLock;
-HandOverSlot g_handOver[kWindowCount];  // under g_handOverLock
-std::atomic<bool> g_frameReady{false};
-// The first frame asked to show the main window while off the main thread.
-std::atomic<bool> g_showPending{false};
-
 bool OnMainThread() {
-  const std::thread::id main = g_mainThread.load();
+  const std::thread::id main = Presentation().mainThread.load();
   return main == std::thread::id{} || main == std::this_thread::get_id();
 }
 
 void HandOver(int window, const uint8_t* pixels, int32_t pitch, int32_t x, int32_t y, int32_t width, int32_t height,
               int32_t clientWidth, int32_t clientHeight) {
-  std::lock_guard<std::mutex> hold(g_handOverLock);
-  HandOverSlot& s = g_handOver[window];
+  PresentState& p = Presentation();
+  std::lock_guard<std::mutex> hold(p.handOverLock);
+  HandOverSlot& s = p.handOver[window];
   if (s.width != clientWidth || s.height != clientHeight) {
     // A new client size: what waited belongs to the old one.
     s.width = clientWidth;
@@ -68,7 +55,7 @@ void HandOver(int window, const uint8_t* pixels, int32_t pitch, int32_t x, int32
     s.right = x + width;
     s.bottom = y + height;
   }
-  g_frameReady.store(true, std::memory_order_release);
+  p.frameReady.store(true, std::memory_order_release);
 }
 
 // Copies an area of a picture to (x, y) of the window's client, cut to the
@@ -134,8 +121,8 @@ void ShowMainWindowOnFirstFrame() {
   if (OnMainThread()) {
     ShowMainWindow();
   } else {
-    g_showPending = true;
-    g_frameReady.store(true, std::memory_order_release);
+    Presentation().showPending = true;
+    Presentation().frameReady.store(true, std::memory_order_release);
   }
 }
 
@@ -215,12 +202,13 @@ int PresentFrame(int window) {
 }
 
 void UploadHandedOverFrames() {
-  if (!g_frameReady.exchange(false, std::memory_order_acq_rel)) return;
-  if (g_showPending.exchange(false)) ShowMainWindow();
-  std::lock_guard<std::mutex> hold(g_handOverLock);
+  PresentState& p = Presentation();
+  if (!p.frameReady.exchange(false, std::memory_order_acq_rel)) return;
+  if (p.showPending.exchange(false)) ShowMainWindow();
+  std::lock_guard<std::mutex> hold(p.handOverLock);
   const platform::WindowBackend* b = platform::CurrentWindows();
   for (int w = 0; w < kWindowCount; ++w) {
-    HandOverSlot& s = g_handOver[w];
+    HandOverSlot& s = p.handOver[w];
     if (!s.pending) continue;
     s.pending = false;
     b->present(w, &s.image[(static_cast<size_t>(s.top) * s.width + s.left) * 4], s.width * 4, s.left, s.top,
@@ -230,12 +218,13 @@ void UploadHandedOverFrames() {
 
 void ForgetHandedOverFrame(int window) {
   if (window < 0 || window >= kWindowCount) return;
-  std::lock_guard<std::mutex> hold(g_handOverLock);
-  g_handOver[window] = HandOverSlot{};
+  PresentState& p = Presentation();
+  std::lock_guard<std::mutex> hold(p.handOverLock);
+  p.handOver[window] = HandOverSlot{};
 }
 
 void InstallPresentHooks() {
-  g_mainThread = std::this_thread::get_id();
+  Presentation().mainThread = std::this_thread::get_id();
   FrameHooks& h = Runtime().hooks;
   h.presentWindow = PresentHook;
   h.showOnFirstFrame = ShowMainWindowOnFirstFrame;

@@ -5,9 +5,41 @@
 // the window system.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "graphics/layers.h"
 
 namespace orv {
+
+// One window's picture as the tick thread left it: a client-sized image and
+// the area of it not shown yet.
+struct HandOverSlot {
+  std::vector<uint8_t> image;
+  int32_t width = 0, height = 0;
+  bool pending = false;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // exclusive right and bottom
+};
+
+// The presentation's section of the engine state block: the hand-over of
+// finished pictures from the tick thread to the main thread.
+struct PresentState {
+  // The thread that talks to the window system; none until the hooks are
+  // installed, and then every thread presents directly.
+  std::atomic<std::thread::id> mainThread{std::thread::id{}};
+  std::mutex handOverLock;
+  HandOverSlot handOver[kWindowCount];  // under handOverLock
+  std::atomic<bool> frameReady{false};
+  // The first frame asked to show the main window while off the main thread.
+  std::atomic<bool> showPending{false};
+};
+
+// The presentation's section of the engine state block.
+extern PresentState* g_presentSection;
+inline PresentState& Presentation() { return *g_presentSection; }
 
 // Copies window `window`'s picture into its client: nothing while quitting,
 // for a window without a visible display set, for an empty composed area or

@@ -239,6 +239,7 @@ void RunScale(const ScaleJob& j, int32_t dstHeight, int32_t kind, void (*rows)(c
 uint8_t SharpenWeight(uint8_t w) { return kSharpen[w]; }
 
 void InstallScalerJobs() {
+  // The job table is the process's, not the block's: bound once.
   static const bool installed = [] {
     SetJobHandler(JOB_SCALE_NEAREST, ScaleJobPart<NearestRows>);
     SetJobHandler(JOB_SCALE_BILINEAR, ScaleJobPart<BilinearRows>);

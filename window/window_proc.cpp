@@ -14,15 +14,12 @@
 #include "platform/window.h"
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
-#include "script/system_state.h"
 #include "window/input.h"
+#include "window/input_state.h"
 #include "window/windows.h"
 
 namespace orv {
 namespace {
-
-int g_closeReason[4] = {};
-int32_t g_quitExitCode = 0;
 
 bool Exists(int w) { return w >= 0 && w < kWindowCount && Windows().life[w] == 1; }
 
@@ -40,7 +37,7 @@ void OnSysClose(int w) {
   WindowRecord& r = Windows().records[w];
   switch (r.closeMode) {
     case CLOSE_SCRIPT_REQUEST:
-      SystemValues().closeRequest = 1;
+      Windows().closeRequest = 1;
       return;
     case CLOSE_ASK: {
       // The tick stands still while the question is open.
@@ -69,14 +66,14 @@ void OnSysCommand(int w, int64_t command, bool done) {
   const platform::WindowBackend* b = platform::CurrentWindows();
   switch (command) {
     case kResetWindowSizeCommand:
-      SystemValues().menuCommand = kResetWindowSizeCommand;
+      ws.menuCommand = kResetWindowSizeCommand;
       ResetWindowSize();
       return;
     case platform::SC_CLOSE:
       OnSysClose(w);
       return;
     case platform::SC_MINIMIZE:
-      SystemValues().minimiseRequest = static_cast<uint8_t>(w + 1);
+      ws.minimiseRequest = static_cast<uint8_t>(w + 1);
       if (!r.minimiseAllowed) {
         if (done) b->restore(w);  // undo what the window manager did
         return;
@@ -85,7 +82,7 @@ void OnSysCommand(int w, int64_t command, bool done) {
       if (!done) b->minimise(w);
       return;
     case platform::SC_MAXIMIZE:
-      SystemValues().maximiseRequest = static_cast<uint8_t>(w + 1);
+      ws.maximiseRequest = static_cast<uint8_t>(w + 1);
       if (!r.maximiseAllowed) {
         if (done) b->restore(w);
         return;
@@ -124,8 +121,8 @@ void OnSysCommand(int w, int64_t command, bool done) {
 
 void OnButtonDown(int w, int32_t button, int64_t lParam) {
   std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
-  SystemValues().lastButton = button;
-  SystemValues().input.raw[button] = 128;  // slots 1, 2 and 4 are the buttons' own numbers
+  Input().lastButton = button;
+  Input().keys.raw[button] = 128;  // slots 1, 2 and 4 are the buttons' own numbers
   WindowRecord& r = Windows().records[w];
   r.mouseX = platform::LowWord(lParam);
   r.mouseY = platform::HighWord(lParam);
@@ -164,14 +161,15 @@ void ReplaceDroppedFiles(const std::vector<std::string>& namesUtf8) {
     names.push_back(std::move(name));
   }
   std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
-  SystemValues().droppedFiles = std::move(names);
-  SystemValues().droppedFileCount = static_cast<int64_t>(SystemValues().droppedFiles.size());
+  InputState& in = Input();
+  in.droppedFiles = std::move(names);
+  in.droppedFileCount = static_cast<int64_t>(in.droppedFiles.size());
 }
 
 }  // namespace
 
 void SetCloseReason(int window, int reason) {
-  if (window >= 0 && window < 4) g_closeReason[window] = reason;
+  if (window >= 0 && window < kWindowCount) Windows().closeReason[window] = reason;
 }
 
 void DispatchWindowMessage(const platform::Message& m) {
@@ -216,11 +214,11 @@ void DispatchWindowMessage(const platform::Message& m) {
       OnSysCommand(w, m.wParam, m.lParam != 0);
       break;
     case platform::WM_COMMAND:
-      SystemValues().menuCommand = m.wParam & 0xFFFF;
+      Windows().menuCommand = m.wParam & 0xFFFF;
       break;
     case platform::WM_KEYDOWN: {
       std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
-      SystemValues().lastKey = m.wParam;
+      Input().lastKey = m.wParam;
       break;
     }
     case platform::WM_SYSKEYDOWN:
@@ -238,12 +236,12 @@ void DispatchWindowMessage(const platform::Message& m) {
       break;
     case platform::WM_MOUSEWHEEL: {
       std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
-      SystemValues().wheelDelta = static_cast<int16_t>(platform::HighWord(m.wParam));
+      Input().wheelDelta = static_cast<int16_t>(platform::HighWord(m.wParam));
       break;
     }
     case platform::WM_MOUSEMOVE: {
       std::lock_guard<std::recursive_mutex> hold(Runtime().EngineLock);
-      SystemValues().mouseMoved = true;
+      Input().mouseMoved = true;
       r.mouseX = platform::LowWord(m.lParam);
       r.mouseY = platform::HighWord(m.lParam);
       break;
@@ -256,7 +254,7 @@ void DispatchWindowMessage(const platform::Message& m) {
   }
 }
 
-void DispatchQuit(int32_t exitCode) { g_quitExitCode = exitCode; }
-int32_t QuitExitCode() { return g_quitExitCode; }
+void DispatchQuit(int32_t exitCode) { Windows().quitExitCode = exitCode; }
+int32_t QuitExitCode() { return Windows().quitExitCode; }
 
 }  // namespace orv

@@ -16,7 +16,6 @@
 #include "platform/text.h"
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
-#include "script/system_state.h"
 #include "window/present.h"
 
 namespace orv {
@@ -455,7 +454,7 @@ void ResumeEngine() {
   Runtime().Paused = false;
   const uint32_t away = platform::NowMs() - Windows().suspendStart;
   for (int k = 0; k < kScriptTimers; ++k)
-    if (SystemValues().timerRunning[k]) Runtime().TimerBases[k] += away;
+    if (Runtime().TimerRunning[k]) Runtime().TimerBases[k] += away;
 }
 
 void UpdateSuspension() {

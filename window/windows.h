@@ -90,6 +90,19 @@ struct WindowSystem {
   uint32_t suspendStart = 0;
   PictureDragRequest dragRequest;  // under EngineLock
 
+  // Requests from the windows' system menus: window number + 1, 0 none
+  // (close: 1 after the close box). Variables 117-120.
+  uint8_t maximiseRequest = 0;
+  uint8_t minimiseRequest = 0;
+  uint8_t closeRequest = 0;
+  uint8_t captionRequest = 0;
+  // Why window w is closing: 2 = closed by the engine (no question asked).
+  int closeReason[kWindowCount] = {};
+  int32_t quitExitCode = 0;  // the exit code WM_QUIT carried
+
+  int64_t menuCommand = 0;  // last menu command identifier (132)
+  std::string menuPath;     // the menu tree's current path (131)
+
   // Settings without a configuration field on this platform keep the
   // values a default configuration gives them.
   uint8_t initialScreenMode = 0;
