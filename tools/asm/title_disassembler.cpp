@@ -254,7 +254,7 @@ int DisassembleTitle(const CompiledReader& read, const ScriptKey& key, TitleSour
     *error = std::string("ovbin/ovt.obn: ") + reason;
     return 1;
   }
-  if (!index.body.empty() || std::memcmp(index.kindTag, "OVT0", 4) != 0)
+  if (!index.body.empty() || std::memcmp(index.kindTag, SCRIPT_INDEX_KIND_TAG, 4) != 0)
     note("ovt.obn has a kind tag or body of its own; they are not kept");
   cfg += "highest_variable = " + Num(index.highestVariable) + "\nscript_word = " + Num(index.compiledWord) + "\n";
 
