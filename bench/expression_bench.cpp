@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "format/expression_code.h"
 #include "script/expression_eval.h"
 
 namespace {
@@ -42,13 +43,15 @@ struct Code {
     bytes.insert(bytes.end(), operand);
     return *this;
   }
-  Code& Read(uint16_t number) { return Op('H', {0, static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)}); }
+  Code& Read(uint16_t number) {
+    return Op(EXPR_READ, {0, static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)});
+  }
 };
 
 // i = i + 1
 void BM_Engine_IncrementI(benchmark::State& state) {
   Install();
-  const Code c = Code().Read(kI).Op('B', {1}).Op('+');
+  const Code c = Code().Read(kI).Op(EXPR_INT8, {1}).Op(EXPR_ADD);
   for (auto _ : state) g_values[0] = EvalInteger(1, c.bytes.data(), c.bytes.size());
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -58,7 +61,7 @@ BENCHMARK(BM_Engine_IncrementI);
 void BM_Engine_SumModulo(benchmark::State& state) {
   Install();
   g_values[0] = 12345;
-  const Code c = Code().Read(kS).Read(kI).Op('B', {7}).Op('%').Op('+');
+  const Code c = Code().Read(kS).Read(kI).Op(EXPR_INT8, {7}).Op(EXPR_MOD).Op(EXPR_ADD);
   for (auto _ : state) g_values[1] = EvalInteger(1, c.bytes.data(), c.bytes.size());
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -67,7 +70,7 @@ BENCHMARK(BM_Engine_SumModulo);
 // i < 1000000
 void BM_Engine_Comparison(benchmark::State& state) {
   Install();
-  const Code c = Code().Read(kI).Op('I', {0x40, 0x42, 0x0F, 0x00}).Op('<');
+  const Code c = Code().Read(kI).Op(EXPR_INT32, {0x40, 0x42, 0x0F, 0x00}).Op(EXPR_LT);
   for (auto _ : state) benchmark::DoNotOptimize(EvalInteger(1, c.bytes.data(), c.bytes.size()));
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -76,7 +79,7 @@ BENCHMARK(BM_Engine_Comparison);
 // A text expression: "n=" + str(i), which takes two text buffers.
 void BM_Engine_TextConcat(benchmark::State& state) {
   Install();
-  const Code c = Code().Op('M', {'"', 'n', '=', '"'}).Read(kI).Op('s').Op('+');
+  const Code c = Code().Op(EXPR_TEXT, {'"', 'n', '=', '"'}).Read(kI).Op(EXPR_TO_TEXT).Op(EXPR_ADD);
   char out[kTextBufferSize];
   for (auto _ : state) benchmark::DoNotOptimize(EvalText(3, out, c.bytes.data(), c.bytes.size()));
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "format/expression_code.h"
 #include "script/expression_eval.h"
 #include "script/handler_table.h"
 #include "script/variables.h"
@@ -75,7 +76,7 @@ BENCHMARK(BM_Reference_WholeArray)->Unit(benchmark::kMicrosecond);
 // array = 0
 void BM_Engine_WholeArray(benchmark::State& state) {
   Setup();
-  Assignment a(Code().Var('v', kArray), 0, Code().Op('B', {0}));
+  Assignment a(Code().Var(EXPR_TARGET, kArray), 0, Code().Op(EXPR_INT8, {0}));
   for (auto _ : state) {
     Interpreter().handlers[53]();
     benchmark::ClobberMemory();
@@ -85,12 +86,16 @@ void BM_Engine_WholeArray(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_WholeArray)->Unit(benchmark::kMicrosecond);
 
-const Code kElement = Code().Var('V', kArray).Op('W', {0xE8, 0x03}).Op('W', {0xD2, 0x04}).Op(')');  // array[1000, 1234]
+const Code kElement = Code()
+                          .Var(EXPR_ELEMENT, kArray)
+                          .Op(EXPR_INT16, {0xE8, 0x03})
+                          .Op(EXPR_INT16, {0xD2, 0x04})
+                          .Op(EXPR_ELEMENT_END);  // array[1000, 1234]
 
 // The two evaluations an element assignment needs, without the command.
 void BM_Reference_ElementWrite(benchmark::State& state) {
   Setup();
-  const Code value = Code().Op('B', {1});
+  const Code value = Code().Op(EXPR_INT8, {1});
   for (auto _ : state) {
     benchmark::DoNotOptimize(EvalInteger(1, kElement.bytes.data(), kElement.bytes.size()));
     benchmark::DoNotOptimize(EvalInteger(1, value.bytes.data(), value.bytes.size()));
@@ -102,7 +107,7 @@ BENCHMARK(BM_Reference_ElementWrite);
 // array[1000, 1234] += 1
 void BM_Engine_ElementWrite(benchmark::State& state) {
   Setup();
-  Assignment a(kElement, 1, Code().Op('B', {1}));
+  Assignment a(kElement, 1, Code().Op(EXPR_INT8, {1}));
   for (auto _ : state) benchmark::DoNotOptimize(Interpreter().handlers[53]());
   state.counters["writes/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   ResetEngineState();

@@ -20,6 +20,11 @@ enum FileKind : uint8_t {
   KIND_WEBP = 10,
 };
 
+// ORDER FileKind: the short name of each kind, as the pack tool lists it.
+inline constexpr const char* kFileKindNames[] = {"other", "bmp", "png", "jpg", "gif", "wav",
+                                                 "ogg",   "psd", "ocg", "psb", "webp"};
+static_assert(sizeof kFileKindNames / sizeof kFileKindNames[0] == KIND_WEBP + 1, "one name per file kind");
+
 // The kind of a name by its extension (ASCII case ignored); 0 for others.
 FileKind FileKindFromName(std::string_view name);
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "format/compiled_files.h"
+#include "format/expression_code.h"
 
 namespace orv {
 
@@ -86,7 +87,7 @@ int BuildScriptIndex(const ScriptIndexFile& file, std::vector<uint8_t>* out, con
 inline constexpr char SCRIPT_LIST_KIND_TAG[5] = "OVTL";
 inline constexpr uint32_t SCRIPT_LIST_RECORD_FIXED_SIZE = 28;
 // Script names are texts of the engine: at most 4095 bytes.
-inline constexpr uint32_t MAX_SCRIPT_NAME_LENGTH = 4095;
+inline constexpr uint32_t MAX_SCRIPT_NAME_LENGTH = kMaxTextLength;
 
 struct ScriptListEntry {
   int32_t scriptNumber = 0;

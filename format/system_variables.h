@@ -1,9 +1,10 @@
 // The system variables 0-999 as the engine and the title tools both see
 // them: which numbers are defined, the type each reads as, and which take
 // assignments. Numbers 548-999 are defined by none. 50, 51 and 52 (reads
-// through a reference number) belong to the variable table and are not
-// rows here. The engine's readers and stores (engine/system_variables.cpp)
-// are checked against this table when they compile.
+// through a reference number) belong to the variable table and have a
+// table of their own below. The engine's readers and stores
+// (engine/system_variables.cpp) are checked against this table when they
+// compile.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 namespace orv {
 
 inline constexpr uint16_t kSystemVariableCount = 548;  // 0-547 may be defined
+inline constexpr uint16_t kFirstUserVariable = 1000;   // 0-999 are system variables
 
 struct SystemVariableKind {
   uint16_t first, last;
@@ -77,5 +79,39 @@ constexpr bool SystemVariableKindsInOrder() {
   return true;
 }
 static_assert(SystemVariableKindsInOrder(), "system variable rows ascend without overlap below 548");
+
+// The numbers that take a reference number (variable << 32 | element) as
+// their index, given as one index or as two (variable, element): 50-52 read
+// and write that element of a user variable, 70 reads its type.
+constexpr bool ReadsThroughReference(uint16_t number) {
+  return number == 50 || number == 51 || number == 52 || number == 70;
+}
+
+// 50-52, which the variable table serves itself: the type each reads the
+// element as, and whether an assignment writes it (51 takes none).
+struct ReferenceVariableKind {
+  uint16_t number;
+  uint8_t type;
+  bool writable;
+};
+// ORDER NUMBER: 50, 51, 52.
+inline constexpr ReferenceVariableKind kReferenceVariableKinds[] = {
+    {50, VARIABLE_INTEGER, true},
+    {51, VARIABLE_REAL, false},
+    {52, VARIABLE_TEXT, true},
+};
+
+// The row of 50, 51 or 52; null for any other number.
+constexpr const ReferenceVariableKind* FindReferenceVariableKind(uint16_t number) {
+  return number >= 50 && number <= 52 ? &kReferenceVariableKinds[number - 50] : nullptr;
+}
+
+constexpr bool ReferenceVariableKindsInPlace() {
+  for (uint16_t n = 50; n <= 52; ++n)
+    if (FindReferenceVariableKind(n)->number != n || FindSystemVariableKind(n) || !ReadsThroughReference(n))
+      return false;
+  return true;
+}
+static_assert(ReferenceVariableKindsInPlace(), "50-52 have their own rows, in order, and none in the main table");
 
 }  // namespace orv

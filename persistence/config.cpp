@@ -17,52 +17,65 @@ namespace orv {
 PersistenceState* g_persistenceSection = nullptr;
 
 void ApplyUserSettingsValues(const int32_t v[32], UserSettings* s, uint8_t* workerCeiling) {
-  auto flag = [](int32_t value, uint8_t* target) {
-    if (value == 0 || value == 1) *target = static_cast<uint8_t>(value);
-  };
-  flag(v[0], &s->MovieMethod);
-  flag(v[22], &s->DesktopComposition);  // applied right after index 0
-  flag(v[1], &s->UnreadSetting1);
-  flag(v[2], &s->AllowPrimitiveLevel2);
-  flag(v[3], &s->AllowPrimitiveLevel3);
-  if (v[4] == 0) *workerCeiling = 1;
-  flag(v[5], &s->UnreadSetting5);
-  if (v[6] == 0 || v[6] == 1) s->FullScreenKeepsResolution = static_cast<uint8_t>(1 - v[6]);
-  if (v[7] >= 0 && v[7] <= 3) s->ScaleVariant = static_cast<uint8_t>((v[7] + 1) % 4);
-  switch (v[8]) {
-    case 0:
-      s->DrawingMode = 3;
-      s->BilinearFamily = 1;
-      break;
-    case 1:
-      s->DrawingMode = 2;
-      s->BilinearFamily = 1;
-      break;
-    case 2:
-      s->DrawingMode = 1;
-      s->BilinearFamily = 1;
-      s->GpuEnabled = false;
-      break;
-    case 3:
-      s->DrawingMode = 0;
-      s->BilinearFamily = 0;
-      s->GpuEnabled = false;
-      break;
-    default:
-      break;
+  for (const SettingRow& row : kUserSettings) {
+    const SettingChoice* choice = SettingChoiceOf(row, v[row.index]);
+    if (!choice) continue;  // a value outside the listed ones leaves the setting as it was
+    const int32_t c = choice->value;
+    const uint8_t value = static_cast<uint8_t>(c);
+    switch (static_cast<UserSettingIndex>(row.index)) {
+      case USER_SETTING_MOVIE_METHOD:
+        s->MovieMethod = value;
+        break;
+      case USER_SETTING_UNREAD_1:
+        s->UnreadSetting1 = value;
+        break;
+      case USER_SETTING_PRIMITIVE_LEVEL2:
+        s->AllowPrimitiveLevel2 = value;
+        break;
+      case USER_SETTING_PRIMITIVE_LEVEL3:
+        s->AllowPrimitiveLevel3 = value;
+        break;
+      case USER_SETTING_WORKER_THREADS:
+        if (c == 0) *workerCeiling = 1;
+        break;
+      case USER_SETTING_UNREAD_5:
+        s->UnreadSetting5 = value;
+        break;
+      case USER_SETTING_FULLSCREEN_RESOLUTION:
+        s->FullScreenKeepsResolution = static_cast<uint8_t>(1 - c);
+        break;
+      case USER_SETTING_SCALE:
+        s->ScaleVariant = static_cast<uint8_t>((c + 1) % 4);
+        break;
+      case USER_SETTING_DRAWING:  // 0-3: drawing codes 3-0
+        s->DrawingMode = static_cast<uint8_t>(3 - c);
+        s->BilinearFamily = c == 3 ? 0 : 1;
+        if (c >= 2) s->GpuEnabled = false;  // the CPU methods
+        break;
+      case USER_SETTING_MENU_OPTION:
+        s->MenuOption = value;
+        break;
+      case USER_SETTING_SCRIPT_VALUE:
+        s->SystemVariable121 = value;
+        break;
+      case USER_SETTING_HARDWARE_VERTEX_PROCESSING:
+        s->SkipHardwareVertexProcessing = value;
+        break;
+      case USER_SETTING_SURFACE_DEPTH:
+        s->SurfaceBits = c == 1 ? 16 : 32;
+        s->SurfaceFormatCode = c == 1 ? 26 : 21;
+        break;
+      case USER_SETTING_GPU_OPTION:
+        s->DrawingOption14 = value;
+        break;
+      case USER_SETTING_UNREAD_15:
+        s->UnreadSetting15 = value;
+        break;
+      case USER_SETTING_DESKTOP_COMPOSITION:
+        s->DesktopComposition = value;
+        break;
+    }
   }
-  flag(v[9], &s->MenuOption);
-  flag(v[10], &s->SystemVariable121);
-  flag(v[12], &s->SkipHardwareVertexProcessing);
-  if (v[13] == 1) {
-    s->SurfaceBits = 16;
-    s->SurfaceFormatCode = 26;
-  } else if (v[13] == 0) {
-    s->SurfaceBits = 32;
-    s->SurfaceFormatCode = 21;
-  }
-  flag(v[14], &s->DrawingOption14);
-  if (v[15] >= 0 && v[15] <= 2) s->UnreadSetting15 = static_cast<uint8_t>(v[15]);
   s->SpriteTileWidth = 512;
   s->SpriteTileHeight = 256;
   s->SamplerFilters[0] = 1;

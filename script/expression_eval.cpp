@@ -11,6 +11,8 @@
 #include <new>
 
 #include "base/sjis.h"
+#include "format/expression_code.h"
+#include "format/system_variables.h"
 #include "runtime/report.h"
 #include "script/expression_state.h"
 
@@ -224,7 +226,7 @@ bool UserElement(ExpressionState& s, uint16_t number, uint16_t first, uint32_t c
 // their readers take any element number.
 bool SystemElement(ExpressionState& s, uint16_t number, uint16_t first, uint32_t count, int64_t* element) {
   const int64_t* idx = s.stack.integers + first;
-  if (number == 50 || number == 51 || number == 52 || number == 70) {
+  if (ReadsThroughReference(number)) {
     if (count == 1) {
       *element = idx[0];
     } else if (count == 2) {
@@ -252,28 +254,31 @@ bool SystemElement(ExpressionState& s, uint16_t number, uint16_t first, uint32_t
 // evaluation (after reporting, where there is something to report).
 
 bool OpUnused(ExpressionState& s, Operand op) {
-  // The opcode byte sits just before the operand length.
-  return Fail(s, kErrBadExpression, {static_cast<int>(op.bytes[-3])});
+  // The opcode byte opens the record header before the operand.
+  return Fail(s, kErrBadExpression, {static_cast<int>(op.bytes[-static_cast<ptrdiff_t>(EXPR_RECORD_HEADER_SIZE)])});
 }
 
-template <uint8_t kOpcode, size_t kNeed>
+// The operand is at least as long as the opcode's row asks.
+template <uint8_t kOpcode>
 inline bool Need(ExpressionState& s, Operand op) {
+  constexpr uint16_t kNeed = ExprOperandSize(kOpcode);
+  static_assert(kNeed > 0, "only opcodes with an operand check it");
   return op.size >= kNeed || Malformed(s, kOpcode);
 }
 
-bool OpInt8(ExpressionState& s, Operand op) { return Need<'B', 1>(s, op) && PushInteger(s, 'B', op.I8()); }
-bool OpInt16(ExpressionState& s, Operand op) { return Need<'W', 2>(s, op) && PushInteger(s, 'W', op.I16()); }
-bool OpInt32(ExpressionState& s, Operand op) { return Need<'I', 4>(s, op) && PushInteger(s, 'I', op.I32()); }
-bool OpInt64(ExpressionState& s, Operand op) { return Need<'L', 8>(s, op) && PushInteger(s, 'L', op.I64()); }
-bool OpReal(ExpressionState& s, Operand op) { return Need<'F', 8>(s, op) && PushReal(s, 'F', op.F64()); }
+bool OpInt8(ExpressionState& s, Operand op) { return Need<EXPR_INT8>(s, op) && PushInteger(s, EXPR_INT8, op.I8()); }
+bool OpInt16(ExpressionState& s, Operand op) { return Need<EXPR_INT16>(s, op) && PushInteger(s, EXPR_INT16, op.I16()); }
+bool OpInt32(ExpressionState& s, Operand op) { return Need<EXPR_INT32>(s, op) && PushInteger(s, EXPR_INT32, op.I32()); }
+bool OpInt64(ExpressionState& s, Operand op) { return Need<EXPR_INT64>(s, op) && PushInteger(s, EXPR_INT64, op.I64()); }
+bool OpReal(ExpressionState& s, Operand op) { return Need<EXPR_REAL>(s, op) && PushReal(s, EXPR_REAL, op.F64()); }
 
 // Text literal: delimiter byte, then characters up to the delimiter. A lead
 // byte takes the next byte unseen; "\\" "\n" "\t" are escapes, a backslash
 // before the delimiter ends the literal, before anything else it is dropped.
 // At most 4095 bytes are kept (a double-byte character whole or not at all).
 bool OpText(ExpressionState& s, Operand op) {
-  if (!Need<'M', 1>(s, op)) return false;
-  uint16_t b = PushText(s, 'M');
+  if (!Need<EXPR_TEXT>(s, op)) return false;
+  uint16_t b = PushText(s, EXPR_TEXT);
   if (b == 0) return false;
   char* out = s.stack.texts[b].get();
   size_t kept = 0;
@@ -308,16 +313,16 @@ bool OpText(ExpressionState& s, Operand op) {
     if (kept < kMaxTextLength) out[kept++] = static_cast<char>(c);
   }
   SetTextLength(s.stack, b, kept);
-  return Malformed(s, 'M');  // the operand ended before the delimiter
+  return Malformed(s, EXPR_TEXT);  // the operand ended before the delimiter
 }
 
 // "H": the value of element 0. In declaration mode, outside indices, it
 // only names the variable being declared.
 bool OpRead(ExpressionState& s, Operand op) {
-  if (!Need<'H', 3>(s, op)) return false;
+  if (!Need<EXPR_READ>(s, op)) return false;
   uint8_t prefix = op.Prefix();
   uint16_t number = op.Variable();
-  if (prefix > REF_HASH) return Malformed(s, 'H');
+  if (prefix > REF_HASH) return Malformed(s, EXPR_READ);
   if (s.declarationMode && s.stack.bracketDepth == 0) {
     if (TypeOf(s, number) == VAR_OUTSIDE) return Fail(s, kErrNoVariable, {static_cast<int>(number)});
     RecordReference(s, number, 0, prefix, false);
@@ -326,29 +331,29 @@ bool OpRead(ExpressionState& s, Operand op) {
   }
   uint8_t type;
   if (!CheckVariable(s, number, &type)) return false;
-  return PushVariable(s, 'H', number, type, 0, prefix);
+  return PushVariable(s, EXPR_READ, number, type, 0, prefix);
 }
 
 // "V": opens an element reference; a placeholder slot marks where its
 // indices start.
 bool OpElement(ExpressionState& s, Operand op) {
-  if (!Need<'V', 3>(s, op)) return false;
+  if (!Need<EXPR_ELEMENT>(s, op)) return false;
   ValueStack& st = s.stack;
-  if (op.Prefix() > REF_HASH || st.bracketDepth >= kMaxBracketDepth || !HasRoom(s)) return Malformed(s, 'V');
+  if (op.Prefix() > REF_HASH || st.bracketDepth >= kMaxBracketDepth || !HasRoom(s)) return Malformed(s, EXPR_ELEMENT);
   BracketFrame& f = st.brackets[st.bracketDepth++];
   f.variable = op.Variable();
   f.prefix = op.Prefix();
   f.placeholder = st.top;
-  return PushInteger(s, 'V', 0);
+  return PushInteger(s, EXPR_ELEMENT, 0);
 }
 
 // ")": closes the innermost element reference; its indices (every slot
 // above the placeholder) select the element whose value replaces them.
 bool OpElementEnd(ExpressionState& s, Operand) {
   ValueStack& st = s.stack;
-  if (st.bracketDepth == 0) return Malformed(s, ')');
+  if (st.bracketDepth == 0) return Malformed(s, EXPR_ELEMENT_END);
   const BracketFrame f = st.brackets[st.bracketDepth - 1];
-  if (st.top <= f.placeholder) return Malformed(s, ')');  // the placeholder was consumed
+  if (st.top <= f.placeholder) return Malformed(s, EXPR_ELEMENT_END);  // the placeholder was consumed
   const uint16_t first = f.placeholder + 1;
   const uint32_t count = st.top - first;
   for (uint32_t j = 0; j < count; ++j) {
@@ -377,17 +382,17 @@ bool OpElementEnd(ExpressionState& s, Operand) {
                                              : SystemElement(s, f.variable, first, count, &element);
   if (!ok) return false;
   st.top = f.placeholder;
-  return PushVariable(s, ')', f.variable, type, element, f.prefix);
+  return PushVariable(s, EXPR_ELEMENT_END, f.variable, type, element, f.prefix);
 }
 
 // "v": the whole variable is the assignment target; pushes 0.
 bool OpTarget(ExpressionState& s, Operand op) {
-  if (!Need<'v', 3>(s, op)) return false;
-  if (op.Prefix() > REF_HASH) return Malformed(s, 'v');
+  if (!Need<EXPR_TARGET>(s, op)) return false;
+  if (op.Prefix() > REF_HASH) return Malformed(s, EXPR_TARGET);
   uint16_t number = op.Variable();
   if (TypeOf(s, number) == VAR_OUTSIDE) return Fail(s, kErrNoVariable, {static_cast<int>(number)});
   RecordReference(s, number, 0, op.Prefix(), true);
-  return PushInteger(s, 'v', 0);
+  return PushInteger(s, EXPR_TARGET, 0);
 }
 
 // Load-time forms of "H", "V" and "v": a variable makes the expression not
@@ -400,7 +405,7 @@ bool OpNotConstant(ExpressionState& s, Operand) {
 // "R": negates the top slot (a text reads as the number 0).
 bool OpNegate(ExpressionState& s, Operand) {
   ValueStack& st = s.stack;
-  if (st.top == 0) return Malformed(s, 'R');
+  if (st.top == 0) return Malformed(s, EXPR_NEGATE);
   uint16_t i = st.top - 1;
   st.textIndex[i] = 0;
   if (IntegerSlots(s)) {
@@ -414,13 +419,13 @@ bool OpNegate(ExpressionState& s, Operand) {
 // "s": the top number becomes its text; a text stays as it is.
 bool OpToText(ExpressionState& s, Operand) {
   ValueStack& st = s.stack;
-  if (st.top == 0) return Malformed(s, 's');
+  if (st.top == 0) return Malformed(s, EXPR_TO_TEXT);
   uint16_t i = st.top - 1;
   if (st.textIndex[i] != 0) return true;
   bool integer = IntegerSlots(s);
   int64_t iv = st.integers[i];
   double rv = st.reals[i];
-  uint16_t b = NewText(s, 's');
+  uint16_t b = NewText(s, EXPR_TO_TEXT);
   if (b == 0) return false;
   char* out = st.texts[b].get();
   SetTextLength(st, b, integer ? IntegerToText(iv, out) : RealToText(rv, out));
@@ -431,7 +436,7 @@ bool OpToText(ExpressionState& s, Operand) {
 // "i": the top text becomes a number; a number stays as it is.
 bool OpToNumber(ExpressionState& s, Operand) {
   ValueStack& st = s.stack;
-  if (st.top == 0) return Malformed(s, 'i');
+  if (st.top == 0) return Malformed(s, EXPR_TO_NUMBER);
   uint16_t i = st.top - 1;
   uint16_t b = st.textIndex[i];
   if (b == 0) return true;
@@ -445,10 +450,10 @@ bool OpToNumber(ExpressionState& s, Operand) {
       return Fail(s, kErrNotANumber, {std::string_view(st.texts[b].get(), st.textLength[b])});
     case TextNumber::Integer:
       st.top = i;
-      return PushInteger(s, 'i', iv);
+      return PushInteger(s, EXPR_TO_NUMBER, iv);
     case TextNumber::Real:
       st.top = i;
-      return PushReal(s, 'i', rv);
+      return PushReal(s, EXPR_TO_NUMBER, rv);
   }
   return true;
 }
@@ -471,98 +476,98 @@ enum class TextRule : uint8_t {
 inline int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
 
 struct OpAdd {
-  static constexpr uint8_t kCode = '+';
+  static constexpr uint8_t kCode = EXPR_ADD;
   static constexpr TextRule kText = TextRule::Append;
   static int64_t Int(int64_t a, int64_t b) { return Wrap(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
   static double Real(double a, double b) { return a + b; }
 };
 struct OpSub {
-  static constexpr uint8_t kCode = '-';
+  static constexpr uint8_t kCode = EXPR_SUB;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return Wrap(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
   static double Real(double a, double b) { return a - b; }
 };
 struct OpMul {
-  static constexpr uint8_t kCode = '*';
+  static constexpr uint8_t kCode = EXPR_MUL;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return Wrap(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
   static double Real(double a, double b) { return a * b; }
 };
 struct OpDiv {
-  static constexpr uint8_t kCode = '/';
+  static constexpr uint8_t kCode = EXPR_DIV;
   static constexpr TextRule kText = TextRule::Ignore;
   // INT64_MIN / -1 does not fit: it stays INT64_MIN (the wrapped quotient).
   static int64_t Int(int64_t a, int64_t b) { return b == 0 ? 0 : b == -1 ? Wrap(0 - static_cast<uint64_t>(a)) : a / b; }
   static double Real(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
 };
 struct OpMod {
-  static constexpr uint8_t kCode = '%';
+  static constexpr uint8_t kCode = EXPR_MOD;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return b == 0 || b == -1 ? 0 : a % b; }
   static double Real(double a, double) { return a; }
 };
 struct OpBitAnd {
-  static constexpr uint8_t kCode = 'A';
+  static constexpr uint8_t kCode = EXPR_BIT_AND;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a & b; }
   static double Real(double a, double) { return a; }
 };
 struct OpBitOr {
-  static constexpr uint8_t kCode = 'O';
+  static constexpr uint8_t kCode = EXPR_BIT_OR;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a | b; }
   static double Real(double a, double) { return a; }
 };
 struct OpBitXor {
-  static constexpr uint8_t kCode = '^';
+  static constexpr uint8_t kCode = EXPR_BIT_XOR;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a ^ b; }
   static double Real(double a, double) { return a; }
 };
 struct OpEq {
-  static constexpr uint8_t kCode = '=';
+  static constexpr uint8_t kCode = EXPR_EQ;
   static constexpr TextRule kText = TextRule::Equal;
   static int64_t Int(int64_t a, int64_t b) { return a == b; }
   static double Real(double a, double b) { return a == b ? 1.0 : 0.0; }
 };
 struct OpNe {
-  static constexpr uint8_t kCode = '!';
+  static constexpr uint8_t kCode = EXPR_NE;
   static constexpr TextRule kText = TextRule::NotEqual;
   static int64_t Int(int64_t a, int64_t b) { return a != b; }
   static double Real(double a, double b) { return a != b ? 1.0 : 0.0; }
 };
 struct OpGt {
-  static constexpr uint8_t kCode = '>';
+  static constexpr uint8_t kCode = EXPR_GT;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a > b; }
   static double Real(double a, double b) { return a > b ? 1.0 : 0.0; }
 };
 struct OpLt {
-  static constexpr uint8_t kCode = '<';
+  static constexpr uint8_t kCode = EXPR_LT;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a < b; }
   static double Real(double a, double b) { return a < b ? 1.0 : 0.0; }
 };
 struct OpGe {
-  static constexpr uint8_t kCode = 'Z';
+  static constexpr uint8_t kCode = EXPR_GE;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a >= b; }
   static double Real(double a, double b) { return a >= b ? 1.0 : 0.0; }
 };
 struct OpLe {
-  static constexpr uint8_t kCode = 'S';
+  static constexpr uint8_t kCode = EXPR_LE;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a <= b; }
   static double Real(double a, double b) { return a <= b ? 1.0 : 0.0; }
 };
 struct OpAnd {
-  static constexpr uint8_t kCode = '&';
+  static constexpr uint8_t kCode = EXPR_LOGIC_AND;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a != 0 && b != 0; }
   static double Real(double a, double b) { return a != 0.0 && b != 0.0 ? 1.0 : 0.0; }
 };
 struct OpOr {
-  static constexpr uint8_t kCode = '|';
+  static constexpr uint8_t kCode = EXPR_LOGIC_OR;
   static constexpr TextRule kText = TextRule::Ignore;
   static int64_t Int(int64_t a, int64_t b) { return a != 0 || b != 0; }
   static double Real(double a, double b) { return a != 0.0 || b != 0.0 ? 1.0 : 0.0; }
@@ -570,6 +575,7 @@ struct OpOr {
 
 template <typename Op>
 bool OpBinary(ExpressionState& s, Operand) {
+  static_assert(FindExprOpcode(Op::kCode)->shape == ExprShape::Binary, "a binary operator's row says binary");
   ValueStack& st = s.stack;
   if (st.top < 2) return Malformed(s, Op::kCode);
   const uint16_t r = --st.top;
@@ -611,52 +617,59 @@ bool OpBinary(ExpressionState& s, Operand) {
 
 constexpr std::array<OpHandler, 256> MakeRunTable() {
   std::array<OpHandler, 256> t{};
-  for (OpHandler& h : t) h = OpUnused;  // every other byte: 900030
-  t['B'] = OpInt8;                      // int8 literal, sign-extended
-  t['W'] = OpInt16;                     // int16 literal, sign-extended
-  t['I'] = OpInt32;                     // int32 literal, sign-extended
-  t['L'] = OpInt64;                     // int64 literal
-  t['F'] = OpReal;                      // double literal
-  t['M'] = OpText;                      // text literal: delimiter, characters, delimiter
-  t['H'] = OpRead;                      // prefix, u16 variable: element 0
-  t['V'] = OpElement;                   // prefix, u16 variable: opens an element reference
-  t[')'] = OpElementEnd;                // closes it: indices -> element value
-  t['v'] = OpTarget;                    // prefix, u16 variable: whole-variable target, pushes 0
-  t['R'] = OpNegate;                    // negate the top slot
-  t['s'] = OpToText;                    // number -> text
-  t['i'] = OpToNumber;                  // text -> number
-  t['+'] = OpBinary<OpAdd>;             // add (wrapping); two texts: append
-  t['-'] = OpBinary<OpSub>;             // subtract
-  t['*'] = OpBinary<OpMul>;             // multiply (low 64 bits)
-  t['/'] = OpBinary<OpDiv>;             // divide toward zero; by 0: 0
-  t['%'] = OpBinary<OpMod>;             // remainder, sign of the left; by 0: 0; reals: left kept
-  t['='] = OpBinary<OpEq>;              // equal; two texts: byte-wise
-  t['!'] = OpBinary<OpNe>;              // not equal; two texts: byte-wise
-  t['>'] = OpBinary<OpGt>;              // greater
-  t['<'] = OpBinary<OpLt>;              // less
-  t['Z'] = OpBinary<OpGe>;              // greater or equal
-  t['S'] = OpBinary<OpLe>;              // less or equal
-  t['A'] = OpBinary<OpBitAnd>;          // bitwise and; reals: left kept
-  t['O'] = OpBinary<OpBitOr>;           // bitwise or; reals: left kept
-  t['^'] = OpBinary<OpBitXor>;          // bitwise exclusive or; reals: left kept
-  t['&'] = OpBinary<OpAnd>;             // logical and
-  t['|'] = OpBinary<OpOr>;              // logical or
-  t[','] = OpNothing;                   // nothing
+  for (OpHandler& h : t) h = OpUnused;   // every other byte: 900030
+  t[EXPR_INT8] = OpInt8;                 // int8 literal, sign-extended
+  t[EXPR_INT16] = OpInt16;               // int16 literal, sign-extended
+  t[EXPR_INT32] = OpInt32;               // int32 literal, sign-extended
+  t[EXPR_INT64] = OpInt64;               // int64 literal
+  t[EXPR_REAL] = OpReal;                 // double literal
+  t[EXPR_TEXT] = OpText;                 // text literal: delimiter, characters, delimiter
+  t[EXPR_READ] = OpRead;                 // prefix, u16 variable: element 0
+  t[EXPR_ELEMENT] = OpElement;           // prefix, u16 variable: opens an element reference
+  t[EXPR_ELEMENT_END] = OpElementEnd;    // closes it: indices -> element value
+  t[EXPR_TARGET] = OpTarget;             // prefix, u16 variable: whole-variable target, pushes 0
+  t[EXPR_NEGATE] = OpNegate;             // negate the top slot
+  t[EXPR_TO_TEXT] = OpToText;            // number -> text
+  t[EXPR_TO_NUMBER] = OpToNumber;        // text -> number
+  t[EXPR_ADD] = OpBinary<OpAdd>;         // add (wrapping); two texts: append
+  t[EXPR_SUB] = OpBinary<OpSub>;         // subtract
+  t[EXPR_MUL] = OpBinary<OpMul>;         // multiply (low 64 bits)
+  t[EXPR_DIV] = OpBinary<OpDiv>;         // divide toward zero; by 0: 0
+  t[EXPR_MOD] = OpBinary<OpMod>;         // remainder, sign of the left; by 0: 0; reals: left kept
+  t[EXPR_EQ] = OpBinary<OpEq>;           // equal; two texts: byte-wise
+  t[EXPR_NE] = OpBinary<OpNe>;           // not equal; two texts: byte-wise
+  t[EXPR_GT] = OpBinary<OpGt>;           // greater
+  t[EXPR_LT] = OpBinary<OpLt>;           // less
+  t[EXPR_GE] = OpBinary<OpGe>;           // greater or equal
+  t[EXPR_LE] = OpBinary<OpLe>;           // less or equal
+  t[EXPR_BIT_AND] = OpBinary<OpBitAnd>;  // bitwise and; reals: left kept
+  t[EXPR_BIT_OR] = OpBinary<OpBitOr>;    // bitwise or; reals: left kept
+  t[EXPR_BIT_XOR] = OpBinary<OpBitXor>;  // bitwise exclusive or; reals: left kept
+  t[EXPR_LOGIC_AND] = OpBinary<OpAnd>;   // logical and
+  t[EXPR_LOGIC_OR] = OpBinary<OpOr>;     // logical or
+  t[EXPR_NOP] = OpNothing;               // nothing
   return t;
 }
 
-// Load time: the variable opcodes only mark the expression as not constant.
+// Load time: the variable opcodes (H, V, v) only mark the expression as not
+// constant.
 constexpr std::array<OpHandler, 256> MakeLoadTable() {
   std::array<OpHandler, 256> t = MakeRunTable();
-  t['H'] = OpNotConstant;
-  t['V'] = OpNotConstant;
-  t['v'] = OpNotConstant;
+  for (const ExprOpcodeRow& row : kExprOpcodes)
+    if (row.shape == ExprShape::Variable) t[row.opcode] = OpNotConstant;
   return t;
 }
 
 constexpr std::array<OpHandler, 256> kRunTable = MakeRunTable();
 constexpr std::array<OpHandler, 256> kLoadTable = MakeLoadTable();
 static_assert(kRunTable.size() == 256 && kLoadTable.size() == 256, "one handler per opcode byte");
+// Exactly the bytes the shared opcode table lists have a handler.
+constexpr bool HandlersMatchOpcodes() {
+  for (int b = 0; b < 256; ++b)
+    if ((FindExprOpcode(static_cast<uint8_t>(b)) != nullptr) != (kRunTable[b] != OpUnused)) return false;
+  return true;
+}
+static_assert(HandlersMatchOpcodes(), "every opcode of format/expression_code.h has a handler, and nothing else");
 
 // Runs the records of one expression in `mode`. The stack is reset, not
 // cleared: only slot 0, the result, starts known (as the number 0).
@@ -674,24 +687,25 @@ void Evaluate(ExpressionState& s, EvalMode mode, const uint8_t* code, size_t len
   s.declaredDimensionCount = 0;
   s.notConstant = false;
   if (code == nullptr) return;
+  constexpr size_t kHeader = EXPR_RECORD_HEADER_SIZE;
   size_t pos = 0;
   while (pos < length) {
-    if (length - pos < 3) {
+    if (length - pos < kHeader) {
       Malformed(s, code[pos]);  // a record header cut short
       return;
     }
     const uint8_t opcode = code[pos];
     const uint16_t n = static_cast<uint16_t>(code[pos + 1] | code[pos + 2] << 8);
-    if (n > length - pos - 3) {
+    if (n > length - pos - kHeader) {
       Malformed(s, opcode);  // the operand runs past the expression
       return;
     }
-    if (!table[opcode](s, Operand{code + pos + 3, n})) return;
-    pos += 3 + static_cast<size_t>(n);
+    if (!table[opcode](s, Operand{code + pos + kHeader, n})) return;
+    pos += kHeader + static_cast<size_t>(n);
   }
 }
 
-inline bool UsesRealArithmetic(uint8_t type) { return type == 2 || type == 4; }
+inline bool UsesRealArithmetic(uint8_t type) { return type == EXPR_TYPE_REAL || type == EXPR_TYPE_TEXT_REAL; }
 
 size_t CopyTextResult(const ExpressionState& s, char* buffer) {
   const ValueStack& st = s.stack;
@@ -730,14 +744,14 @@ double EvalReal(uint8_t type, const uint8_t* code, size_t length) {
 
 size_t EvalText(uint8_t type, char* buffer, const uint8_t* code, size_t length) {
   ExpressionState& s = Expressions();
-  Evaluate(s, type == 4 ? EVAL_TEXT_REAL : EVAL_TEXT_INTEGER, code, length, kRunTable);
+  Evaluate(s, type == EXPR_TYPE_TEXT_REAL ? EVAL_TEXT_REAL : EVAL_TEXT_INTEGER, code, length, kRunTable);
   return CopyTextResult(s, buffer);
 }
 
 size_t EvalTextAtLoad(uint8_t type, char* buffer, const uint8_t* code, size_t length, bool* constant) {
   ExpressionState& s = Expressions();
   s.loadTime = true;
-  Evaluate(s, type == 4 ? EVAL_TEXT_REAL : EVAL_TEXT_INTEGER, code, length, kLoadTable);
+  Evaluate(s, type == EXPR_TYPE_TEXT_REAL ? EVAL_TEXT_REAL : EVAL_TEXT_INTEGER, code, length, kLoadTable);
   s.loadTime = false;
   *constant = !s.notConstant;
   if (s.notConstant) {

@@ -2,10 +2,10 @@
 // files run on the shared value stack, and the number/text conversions that
 // the evaluator and the variable commands share.
 //
-// An expression is a run of records { u8 opcode, u16 operand length n
-// (little-endian), n operand bytes }. The byte code comes from a script
-// file and is untrusted: every record, operand and stack move is checked,
-// and a fault is a fatal numbered report that ends the evaluation.
+// An expression is a run of records (format/expression_code.h). The byte
+// code comes from a script file and is untrusted: every record, operand and
+// stack move is checked, and a fault is a fatal numbered report that ends
+// the evaluation.
 #pragma once
 
 #include <cstddef>

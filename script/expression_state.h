@@ -8,39 +8,42 @@
 #include <cstdint>
 #include <memory>
 
+#include "format/expression_code.h"
+#include "format/system_variables.h"
+#include "format/variable_file_format.h"
+
 namespace orv {
 
-inline constexpr uint16_t kStackSlots = 1024;      // value slots of one evaluation
-inline constexpr uint16_t kTextBuffers = 1023;     // usable text buffers, numbered from 1
-inline constexpr size_t kTextBufferSize = 4096;    // bytes per buffer, NUL included
-inline constexpr size_t kMaxTextLength = 4095;     // bytes a script text holds
-inline constexpr uint16_t kMaxBracketDepth = 255;  // open element references (the depth is a byte)
-inline constexpr uint32_t kMaxDimensions = 8;
-inline constexpr uint16_t kFirstUserVariable = 1000;
+// The stack limits (kStackSlots, kMaxTextLength, kMaxBracketDepth) are the
+// byte code's (format/expression_code.h), the first user variable the
+// system variables' (format/system_variables.h).
+inline constexpr uint16_t kTextBuffers = 1023;                 // usable text buffers, numbered from 1
+inline constexpr size_t kTextBufferSize = kMaxTextLength + 1;  // bytes per buffer, NUL included
+inline constexpr uint32_t kMaxDimensions = MAX_VARIABLE_DIMENSIONS;
 
-// How commands ask for a value: integers, reals, or a text computed with
-// integer or with real arithmetic.
+// How commands ask for a value: the expression types.
 enum EvalMode : uint8_t {
-  EVAL_INTEGER = 1,
-  EVAL_REAL = 2,
-  EVAL_TEXT_INTEGER = 3,
-  EVAL_TEXT_REAL = 4,
+  EVAL_INTEGER = EXPR_TYPE_INTEGER,
+  EVAL_REAL = EXPR_TYPE_REAL,
+  EVAL_TEXT_INTEGER = EXPR_TYPE_TEXT,
+  EVAL_TEXT_REAL = EXPR_TYPE_TEXT_REAL,
 };
 
-// Variable types as the variable table reports them.
+// Variable types as the variable table reports them: the definitions' type
+// codes, and two of the table's own.
 enum VariableType : uint8_t {
   VAR_EMPTY = 0,  // inside the table, never declared
-  VAR_INTEGER = 1,
-  VAR_REAL = 2,
-  VAR_TEXT = 3,
+  VAR_INTEGER = VARIABLE_INTEGER,
+  VAR_REAL = VARIABLE_REAL,
+  VAR_TEXT = VARIABLE_TEXT,
   VAR_OUTSIDE = 0xFF,  // beyond the table
 };
 
-// Reference flag of the last variable reference: what prefix it carried.
+// Reference flag of the last variable reference: the prefix it carried.
 enum ReferenceKind : uint8_t {
-  REF_VALUE = 0,  // plain read
-  REF_GRAVE = 1,  // `name: a reference number
-  REF_HASH = 2,   // #name: a reference number, marked
+  REF_VALUE = EXPR_PREFIX_VALUE,  // plain read
+  REF_GRAVE = EXPR_PREFIX_GRAVE,  // `name: a reference number
+  REF_HASH = EXPR_PREFIX_HASH,    // #name: a reference number, marked
 };
 
 // The evaluator reads variables only through this record, so it runs before

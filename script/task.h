@@ -11,12 +11,13 @@
 
 #include "base/name_tree.h"
 #include "format/script_file_format.h"
+#include "format/script_machine.h"
 #include "script/handler_table.h"
 
 namespace orv {
 
-inline constexpr int kStackDepth = 64;  // blocks, calls and counted loops each
-inline constexpr int kCallValues = 16;  // parameters and return values per type
+// kStackDepth and kCallValues, which compiled scripts rely on, are
+// format/script_machine.h's.
 inline constexpr int kTaskValues = 16;  // task parameters per type
 
 // A loaded numbered script: flat per-instruction tables over its decoded
@@ -55,8 +56,8 @@ struct BlockFrame {
 
 // Counts and "given" bytes of one set of call values: integer, real, text.
 struct CallValueCounts {
-  uint8_t count[3] = {};
-  uint8_t given[3][kCallValues] = {};
+  uint8_t count[CALL_VALUE_KINDS] = {};
+  uint8_t given[CALL_VALUE_KINDS][kCallValues] = {};
 };
 
 // The frame at call depth d holds what the routine at depth d saved when it

@@ -3,6 +3,7 @@
 #include "script/variables.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -123,8 +124,7 @@ uint8_t AccessType(void*, uint16_t number) {
   // A system variable the title's definitions leave out has the type its
   // reader gives.
   if (v->type == VAR_EMPTY && number < kFirstUserVariable) {
-    if (number == 51) return VAR_REAL;  // the reference readers live here
-    if (number == 52) return VAR_TEXT;
+    if (const ReferenceVariableKind* k = FindReferenceVariableKind(number)) return k->type;  // read here, 50-52
     const uint8_t type = SystemVariableType(number);
     return type == VAR_EMPTY ? static_cast<uint8_t>(VAR_INTEGER) : type;
   }
@@ -264,15 +264,30 @@ int AssignElement(uint16_t number, int64_t element, uint8_t op, const Expression
   }
 }
 
-bool WritableSystemInteger(uint16_t n) {
-  return n == 15 || n == 53 || (n >= 117 && n <= 120) || n == 132 || (n >= 144 && n <= 414);
+// Per system variable: the type an assignment stores, 0 when it takes none
+// (the shared table's writable rows).
+constexpr std::array<uint8_t, kSystemVariableCount> MakeWritableTypes() {
+  std::array<uint8_t, kSystemVariableCount> types{};
+  for (const SystemVariableKind& k : kSystemVariableKinds)
+    for (uint32_t n = k.first; n <= k.last; ++n) types[n] = k.writable ? k.type : 0;
+  return types;
 }
-bool WritableSystemText(uint16_t n) { return n == 122 || n == 123 || n == 128 || n == 131; }
+constexpr std::array<uint8_t, kSystemVariableCount> kWritableTypes = MakeWritableTypes();
+// AssignSystem stores integers and texts only.
+constexpr bool NoWritableReal() {
+  for (uint8_t type : kWritableTypes)
+    if (type == VARIABLE_REAL) return false;
+  return true;
+}
+static_assert(NoWritableReal(), "a writable system variable is an integer or a text");
+bool WritableSystemInteger(uint16_t n) { return n < kSystemVariableCount && kWritableTypes[n] == VARIABLE_INTEGER; }
+bool WritableSystemText(uint16_t n) { return n < kSystemVariableCount && kWritableTypes[n] == VARIABLE_TEXT; }
 
 int AssignSystem(uint16_t number, int64_t element, uint8_t op, const Expression& value) {
   const bool quit = Runtime().QuitRequested;
-  if (number == 50 || number == 52) {
-    const uint8_t want = number == 50 ? VAR_INTEGER : VAR_TEXT;
+  const ReferenceVariableKind* through = FindReferenceVariableKind(number);
+  if (through && through->writable) {
+    const uint8_t want = through->type;
     uint16_t target;
     int64_t targetElement;
     Variable* v = Referenced(element, &target, &targetElement);

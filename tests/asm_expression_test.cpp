@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "format/expression_code.h"
 #include "tools/asm/expression_compiler.h"
 
 namespace orv::assembler {
@@ -25,9 +26,8 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
-Bytes Rec(char opcode, const Bytes& operand = {}) {
-  Bytes r = {static_cast<uint8_t>(opcode), static_cast<uint8_t>(operand.size() & 0xFF),
-             static_cast<uint8_t>(operand.size() >> 8)};
+Bytes Rec(uint8_t opcode, const Bytes& operand = {}) {
+  Bytes r = {opcode, static_cast<uint8_t>(operand.size() & 0xFF), static_cast<uint8_t>(operand.size() >> 8)};
   return r + operand;
 }
 
@@ -37,11 +37,11 @@ Bytes LittleEndian(uint64_t v, int n) {
   return b;
 }
 
-Bytes B(int64_t v) { return Rec('B', LittleEndian(static_cast<uint64_t>(v), 1)); }
-Bytes W(int64_t v) { return Rec('W', LittleEndian(static_cast<uint64_t>(v), 2)); }
-Bytes I(int64_t v) { return Rec('I', LittleEndian(static_cast<uint64_t>(v), 4)); }
-Bytes L(int64_t v) { return Rec('L', LittleEndian(static_cast<uint64_t>(v), 8)); }
-Bytes FBits(uint64_t bits) { return Rec('F', LittleEndian(bits, 8)); }
+Bytes B(int64_t v) { return Rec(EXPR_INT8, LittleEndian(static_cast<uint64_t>(v), 1)); }
+Bytes W(int64_t v) { return Rec(EXPR_INT16, LittleEndian(static_cast<uint64_t>(v), 2)); }
+Bytes I(int64_t v) { return Rec(EXPR_INT32, LittleEndian(static_cast<uint64_t>(v), 4)); }
+Bytes L(int64_t v) { return Rec(EXPR_INT64, LittleEndian(static_cast<uint64_t>(v), 8)); }
+Bytes FBits(uint64_t bits) { return Rec(EXPR_REAL, LittleEndian(bits, 8)); }
 Bytes F(double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, 8);
@@ -52,16 +52,16 @@ Bytes M(char delimiter, const std::string& stored) {
   Bytes op = {static_cast<uint8_t>(delimiter)};
   op.insert(op.end(), stored.begin(), stored.end());
   op.push_back(static_cast<uint8_t>(delimiter));
-  return Rec('M', op);
+  return Rec(EXPR_TEXT, op);
 }
-Bytes Ref(char opcode, uint16_t number, uint8_t prefix = 0) {
+Bytes Ref(uint8_t opcode, uint16_t number, uint8_t prefix = 0) {
   return Rec(opcode, {prefix, static_cast<uint8_t>(number & 0xFF), static_cast<uint8_t>(number >> 8)});
 }
-Bytes H(uint16_t n, uint8_t prefix = 0) { return Ref('H', n, prefix); }
-Bytes V(uint16_t n, uint8_t prefix = 0) { return Ref('V', n, prefix); }
-Bytes Target(uint16_t n, uint8_t prefix = 0) { return Ref('v', n, prefix); }
-Bytes Op(char opcode) { return Rec(opcode); }
-const Bytes kClose = Rec(')');
+Bytes H(uint16_t n, uint8_t prefix = 0) { return Ref(EXPR_READ, n, prefix); }
+Bytes V(uint16_t n, uint8_t prefix = 0) { return Ref(EXPR_ELEMENT, n, prefix); }
+Bytes Target(uint16_t n, uint8_t prefix = 0) { return Ref(EXPR_TARGET, n, prefix); }
+Bytes Op(uint8_t opcode) { return Rec(opcode); }
+const Bytes kClose = Rec(EXPR_ELEMENT_END);
 
 // The variables every test knows.
 enum : uint16_t { A = 1000, Bv = 1001, Rv = 1002, Tv = 1003, Mv = 1004, Arr = 1005, Jp = 1006, E8 = 1007 };
@@ -152,8 +152,8 @@ const CompileCase kLiterals[] = {
     {"0xffffffffffffffff", B(-1)},
     {"0x8000000000000000", L(INT64_MIN)},
     {"- 5", B(-5)},
-    {"-(5)", B(5) + Op('R')},
-    {"- -5", B(-5) + Op('R')},
+    {"-(5)", B(5) + Op(EXPR_NEGATE)},
+    {"- -5", B(-5) + Op(EXPR_NEGATE)},
     {"1.5", FBits(0x3FF8000000000000)},
     {"2e3", FBits(0x409F400000000000)},
     {"-0.25", FBits(0xBFD0000000000000)},
@@ -163,20 +163,21 @@ const CompileCase kLiterals[] = {
 
 // Operators, precedence and associativity.
 const CompileCase kOperators[] = {
-    {"1 + 2 * 3", B(1) + B(2) + B(3) + Op('*') + Op('+')},
-    {"(1 + 2) * 3", B(1) + B(2) + Op('+') + B(3) + Op('*')},
-    {"1 - 2 - 3", B(1) + B(2) + Op('-') + B(3) + Op('-')},
-    {"1 - (2 - 3)", B(1) + B(2) + B(3) + Op('-') + Op('-')},
-    {"a % 3 / 2", H(A) + B(3) + Op('%') + B(2) + Op('/')},
-    {"-a * 2", H(A) + Op('R') + B(2) + Op('*')},
-    {"--a", H(A) + Op('R') + Op('R')},
-    {"a < b == b >= a", H(A) + H(Bv) + Op('<') + H(Bv) + H(A) + Op('Z') + Op('=')},
-    {"a <= b != (a > b)", H(A) + H(Bv) + Op('S') + H(A) + H(Bv) + Op('>') + Op('!')},
-    {"1 | 2 ^ 3 & 4", B(1) + B(2) + B(3) + B(4) + Op('A') + Op('^') + Op('O')},
-    {"a & 1 == 1", H(A) + B(1) + B(1) + Op('=') + Op('A')},
-    {"a && b || a != b", H(A) + H(Bv) + Op('&') + H(A) + H(Bv) + Op('!') + Op('|')},
-    {"a || b && 0 | 1", H(A) + H(Bv) + B(0) + B(1) + Op('O') + Op('&') + Op('|')},
-    {"a + 1 < b * 2 && r", H(A) + B(1) + Op('+') + H(Bv) + B(2) + Op('*') + Op('<') + H(Rv) + Op('&')},
+    {"1 + 2 * 3", B(1) + B(2) + B(3) + Op(EXPR_MUL) + Op(EXPR_ADD)},
+    {"(1 + 2) * 3", B(1) + B(2) + Op(EXPR_ADD) + B(3) + Op(EXPR_MUL)},
+    {"1 - 2 - 3", B(1) + B(2) + Op(EXPR_SUB) + B(3) + Op(EXPR_SUB)},
+    {"1 - (2 - 3)", B(1) + B(2) + B(3) + Op(EXPR_SUB) + Op(EXPR_SUB)},
+    {"a % 3 / 2", H(A) + B(3) + Op(EXPR_MOD) + B(2) + Op(EXPR_DIV)},
+    {"-a * 2", H(A) + Op(EXPR_NEGATE) + B(2) + Op(EXPR_MUL)},
+    {"--a", H(A) + Op(EXPR_NEGATE) + Op(EXPR_NEGATE)},
+    {"a < b == b >= a", H(A) + H(Bv) + Op(EXPR_LT) + H(Bv) + H(A) + Op(EXPR_GE) + Op(EXPR_EQ)},
+    {"a <= b != (a > b)", H(A) + H(Bv) + Op(EXPR_LE) + H(A) + H(Bv) + Op(EXPR_GT) + Op(EXPR_NE)},
+    {"1 | 2 ^ 3 & 4", B(1) + B(2) + B(3) + B(4) + Op(EXPR_BIT_AND) + Op(EXPR_BIT_XOR) + Op(EXPR_BIT_OR)},
+    {"a & 1 == 1", H(A) + B(1) + B(1) + Op(EXPR_EQ) + Op(EXPR_BIT_AND)},
+    {"a && b || a != b", H(A) + H(Bv) + Op(EXPR_LOGIC_AND) + H(A) + H(Bv) + Op(EXPR_NE) + Op(EXPR_LOGIC_OR)},
+    {"a || b && 0 | 1", H(A) + H(Bv) + B(0) + B(1) + Op(EXPR_BIT_OR) + Op(EXPR_LOGIC_AND) + Op(EXPR_LOGIC_OR)},
+    {"a + 1 < b * 2 && r",
+     H(A) + B(1) + Op(EXPR_ADD) + H(Bv) + B(2) + Op(EXPR_MUL) + Op(EXPR_LT) + H(Rv) + Op(EXPR_LOGIC_AND)},
     {" ( ( a ) ) ", H(A)},
 };
 
@@ -193,8 +194,8 @@ const CompileCase kTexts[] = {
     {R"("ソース表示")", M('"', "\x83\x5C\x81\x5B\x83\x58\x95\x5C\x8E\xA6")},
     {R"("ｱ〜")", M('"', "\xB1\x81\x60")},
     {R"("\x41\x81\x40\x5Cq")", M('"', "A\x81\x40\\q")},
-    {R"("a" + t)", M('"', "a") + H(Tv) + Op('+')},
-    {R"(t == "")", H(Tv) + M('"', "") + Op('=')},
+    {R"("a" + t)", M('"', "a") + H(Tv) + Op(EXPR_ADD)},
+    {R"(t == "")", H(Tv) + M('"', "") + Op(EXPR_EQ)},
 };
 
 // Variables, elements, prefixes and conversions.
@@ -205,19 +206,19 @@ const CompileCase kReferences[] = {
     {"frame", H(10)},
     {"arr[1]", V(Arr) + B(1) + kClose},
     {"m[a, 2]", V(Mv) + H(A) + B(2) + kClose},
-    {"m[arr[0], a + 1]", V(Mv) + V(Arr) + B(0) + kClose + H(A) + B(1) + Op('+') + kClose},
+    {"m[arr[0], a + 1]", V(Mv) + V(Arr) + B(0) + kClose + H(A) + B(1) + Op(EXPR_ADD) + kClose},
     {"arr[1.5]", V(Arr) + F(1.5) + kClose},
     {"ref[a]", V(50) + H(A) + kClose},
     {"ref[a, 3]", V(50) + H(A) + B(3) + kClose},
     {"`a", H(A, 1)},
     {"#a", H(A, 2)},
     {"`m[1, 2]", V(Mv, 1) + B(1) + B(2) + kClose},
-    {"#arr[a] + 1", V(Arr, 2) + H(A) + kClose + B(1) + Op('+')},
-    {"-`a", H(A, 1) + Op('R')},
-    {"str(a + 1)", H(A) + B(1) + Op('+') + Op('s')},
-    {"num(t) * 2", H(Tv) + Op('i') + B(2) + Op('*')},
-    {"str(1.5) + t", F(1.5) + Op('s') + H(Tv) + Op('+')},
-    {"str(num(\"12\"))", M('"', "12") + Op('i') + Op('s')},
+    {"#arr[a] + 1", V(Arr, 2) + H(A) + kClose + B(1) + Op(EXPR_ADD)},
+    {"-`a", H(A, 1) + Op(EXPR_NEGATE)},
+    {"str(a + 1)", H(A) + B(1) + Op(EXPR_ADD) + Op(EXPR_TO_TEXT)},
+    {"num(t) * 2", H(Tv) + Op(EXPR_TO_NUMBER) + B(2) + Op(EXPR_MUL)},
+    {"str(1.5) + t", F(1.5) + Op(EXPR_TO_TEXT) + H(Tv) + Op(EXPR_ADD)},
+    {"str(num(\"12\"))", M('"', "12") + Op(EXPR_TO_NUMBER) + Op(EXPR_TO_TEXT)},
 };
 
 // The explicit forms the decompiler writes for foreign byte code.
@@ -226,18 +227,18 @@ const CompileCase kExplicit[] = {
     {"@W(-1)", W(-1)},
     {"@I(0x7F)", I(127)},
     {"@B(-128)", B(-128)},
-    {"-@L(5)", L(5) + Op('R')},
+    {"-@L(5)", L(5) + Op(EXPR_NEGATE)},
     {"@F(0x7FF0000000000000)", FBits(0x7FF0000000000000)},
     {"@F(0x7FF8000000000001)", FBits(0x7FF8000000000001)},
     {"@var(1234)", H(1234)},
     {"#@var(65535)", H(65535, 2)},
     {"@var(2000)[1, 2, 3]", V(2000) + B(1) + B(2) + B(3) + kClose},
-    {"@nop(1) + 2", B(1) + Op(',') + B(2) + Op('+')},
-    {"arr[@nop(@nop(a))]", V(Arr) + H(A) + Op(',') + Op(',') + kClose},
+    {"@nop(1) + 2", B(1) + Op(EXPR_NOP) + B(2) + Op(EXPR_ADD)},
+    {"arr[@nop(@nop(a))]", V(Arr) + H(A) + Op(EXPR_NOP) + Op(EXPR_NOP) + kClose},
     {"@v(a)", Target(A)},
     {"@H(`a)", H(A, 1)},
     {"@bytes(420100 05)", B(5)},
-    {"1 + @bytes( 3B 00 00 )", B(1) + Op(';') + Op('+')},
+    {"1 + @bytes( 3B 00 00 )", B(1) + Op(';') + Op(EXPR_ADD)},
     {"@bytes()", {}},
 };
 
@@ -246,7 +247,7 @@ const CompileCase kTargets[] = {
     {"`a", Target(A, 1)},
     {"@var(3000)", Target(3000)},
     {"arr[2]", V(Arr) + B(2) + kClose},
-    {"m[a, b + 1]", V(Mv) + H(A) + H(Bv) + B(1) + Op('+') + kClose},
+    {"m[a, b + 1]", V(Mv) + H(A) + H(Bv) + B(1) + Op(EXPR_ADD) + kClose},
     {"#m[0, 0]", V(Mv, 2) + B(0) + B(0) + kClose},
     {"@H(a)", H(A)},
     {"@v(a)", Target(A)},
@@ -377,11 +378,11 @@ TEST(AsmExpression, DecompilesToReadableSource) {
       {"1 - (2 - 3)", Compile("1-(2-3)")},
       {"a - -3 * b", Compile("a - -3 * b")},
       {"-3 * b", Compile("-3*b")},
-      {"-(3)", B(3) + Op('R')},
-      {"-(-3)", B(-3) + Op('R')},
-      {"-(-a)", H(A) + Op('R') + Op('R')},
-      {"-(a + 1)", H(A) + B(1) + Op('+') + Op('R')},
-      {"-1.5 + 2.0", F(-1.5) + F(2) + Op('+')},
+      {"-(3)", B(3) + Op(EXPR_NEGATE)},
+      {"-(-3)", B(-3) + Op(EXPR_NEGATE)},
+      {"-(-a)", H(A) + Op(EXPR_NEGATE) + Op(EXPR_NEGATE)},
+      {"-(a + 1)", H(A) + B(1) + Op(EXPR_ADD) + Op(EXPR_NEGATE)},
+      {"-1.5 + 2.0", F(-1.5) + F(2) + Op(EXPR_ADD)},
       {"a || b && (a | b) == 0", Compile("a || b && (a | b) == 0")},
       {"m[arr[0], a + 1] <= `a", Compile("m[arr[0],a+1]<=`a")},
       {"str(num(t) + 1)", Compile("str(num(t)+1)")},
@@ -389,21 +390,21 @@ TEST(AsmExpression, DecompilesToReadableSource) {
       {"\"表\\\\\\n\\\"\"", Compile(R"("表\\\n\"")")},
       // Byte code our compiler would encode differently.
       {"@L(5)", L(5)},
-      {"@W(-1) + @I(7)", W(-1) + I(7) + Op('+')},
+      {"@W(-1) + @I(7)", W(-1) + I(7) + Op(EXPR_ADD)},
       {"@F(0xFFF0000000000000)", F(-INFINITY)},
-      {"@nop(1) + 2", B(1) + Op(',') + B(2) + Op('+')},
-      {"@var(3000) + @var(1004)[1]", H(3000) + V(Mv) + B(1) + kClose + Op('+')},
+      {"@nop(1) + 2", B(1) + Op(EXPR_NOP) + B(2) + Op(EXPR_ADD)},
+      {"@var(3000) + @var(1004)[1]", H(3000) + V(Mv) + B(1) + kClose + Op(EXPR_ADD)},
       {"@v(a)", Target(A)},
       {"\"a\\x0Ab\\x5Cq\"", M('"', "a\nb\\q")},
       {"@bytes(4D05002341424323)", M('#', "ABC")},
-      {"1 + @bytes(56030000E803 290000)", B(1) + V(A) + kClose + Op('+')},
+      {"1 + @bytes(56030000E803 290000)", B(1) + V(A) + kClose + Op(EXPR_ADD)},
       // No infix shape: two values, an operator without operands, an
       // unknown opcode, unbalanced element references, nothing at all.
       {"@bytes(42010001 42010001)", B(1) + B(1)},
-      {"@bytes(2B0000)", Op('+')},
+      {"@bytes(2B0000)", Op(EXPR_ADD)},
       {"@bytes(42010001 3B0000)", B(1) + Op(';')},
       {"@bytes(56030000E803 42010001)", V(A) + B(1)},
-      {"@bytes(2C0000 42010001)", Op(',') + B(1)},
+      {"@bytes(2C0000 42010001)", Op(EXPR_NOP) + B(1)},
       {"@bytes()", {}},
   };
   for (const auto& row : rows) {
@@ -423,7 +424,7 @@ TEST(AsmExpression, DecompilesToReadableSource) {
 }
 
 TEST(AsmExpression, DecompileRefusesCutRecords) {
-  const Bytes cut[] = {{'B'}, {'B', 1, 0}, {'B', 1, 0, 5, 'M', 0xFF, 0xFF, 0}};
+  const Bytes cut[] = {{EXPR_INT8}, {EXPR_INT8, 1, 0}, {EXPR_INT8, 1, 0, 5, EXPR_TEXT, 0xFF, 0xFF, 0}};
   for (const Bytes& code : cut) {
     std::string source = "unchanged", error;
     EXPECT_EQ(DecompileExpression(code.data(), code.size(), kNamer, &source, &error), -1) << Hex(code);
@@ -464,11 +465,11 @@ class SourceTreeGenerator {
     switch (Pick(2)) {
       case 0: {
         Out l = Text(depth - 1), r = Text(depth - 1);
-        return Binary(l, r, "+", '+', 8);
+        return Binary(l, r, "+", EXPR_ADD, 8);
       }
       default: {
         Out x = Number(depth - 1);
-        return {"str(" + x.source + ")", x.code + Op('s'), 11, false};
+        return {"str(" + x.source + ")", x.code + Op(EXPR_TO_TEXT), 11, false};
       }
     }
   }
@@ -479,7 +480,7 @@ class SourceTreeGenerator {
   Out Paren(const Out& o) { return {"(" + o.source + ")", o.code, 11, false}; }
   Out Maybe(const Out& o, bool needed) { return needed || Pick(8) == 0 ? Paren(o) : o; }
 
-  Out Binary(const Out& l, const Out& r, const char* spelling, char opcode, int level) {
+  Out Binary(const Out& l, const Out& r, const char* spelling, uint8_t opcode, int level) {
     std::string space = Pick(2) ? " " : "";
     Out a = Maybe(l, l.level < level);
     Out b = Maybe(r, r.level <= level);
@@ -517,23 +518,24 @@ class SourceTreeGenerator {
       case 4:
         return {"r", H(Rv), 11, false};
       default:
-        return {"num(t)", H(Tv) + Op('i'), 11, false};
+        return {"num(t)", H(Tv) + Op(EXPR_TO_NUMBER), 11, false};
     }
   }
 
   Out Node(int depth) {
     static const struct {
       const char* spelling;
-      char opcode;
+      uint8_t opcode;
       int level;
-    } kOps[] = {{"||", '|', 1}, {"&&", '&', 2}, {"|", 'O', 3}, {"^", '^', 4},  {"&", 'A', 5},  {"==", '=', 6},
-                {"!=", '!', 6}, {"<", '<', 7},  {">", '>', 7}, {"<=", 'S', 7}, {">=", 'Z', 7}, {"+", '+', 8},
-                {"-", '-', 8},  {"*", '*', 9},  {"/", '/', 9}, {"%", '%', 9}};
+    } kOps[] = {{"||", EXPR_LOGIC_OR, 1}, {"&&", EXPR_LOGIC_AND, 2}, {"|", EXPR_BIT_OR, 3}, {"^", EXPR_BIT_XOR, 4},
+                {"&", EXPR_BIT_AND, 5},   {"==", EXPR_EQ, 6},        {"!=", EXPR_NE, 6},    {"<", EXPR_LT, 7},
+                {">", EXPR_GT, 7},        {"<=", EXPR_LE, 7},        {">=", EXPR_GE, 7},    {"+", EXPR_ADD, 8},
+                {"-", EXPR_SUB, 8},       {"*", EXPR_MUL, 9},        {"/", EXPR_DIV, 9},    {"%", EXPR_MOD, 9}};
     switch (Pick(5)) {
       case 0: {  // unary minus, never folding into a literal
         Out x = Number(depth - 1);
         Out y = Maybe(x, x.level < 11 || x.plainNumber);
-        return {"-" + y.source, x.code + Op('R'), 10, false};
+        return {"-" + y.source, x.code + Op(EXPR_NEGATE), 10, false};
       }
       case 1: {  // element
         if (Pick(2)) {
@@ -545,7 +547,7 @@ class SourceTreeGenerator {
       }
       case 2: {  // texts compared
         Out l = Text(depth - 1), r = Text(depth - 1);
-        return Pick(2) ? Binary(l, r, "==", '=', 6) : Binary(l, r, "!=", '!', 6);
+        return Pick(2) ? Binary(l, r, "==", EXPR_EQ, 6) : Binary(l, r, "!=", EXPR_NE, 6);
       }
       default: {
         const auto& op = kOps[Pick(16)];
@@ -579,7 +581,7 @@ Bytes RandomForeignCode(std::mt19937& rng, int depth) {
   if (depth <= 0 || pick(3) == 0) {
     switch (pick(14)) {
       case 0: {
-        static const char kWidths[] = {'B', 'W', 'I', 'L'};
+        static const uint8_t kWidths[] = {EXPR_INT8, EXPR_INT16, EXPR_INT32, EXPR_INT64};
         int w = static_cast<int>(pick(4));
         return Rec(kWidths[w], LittleEndian(rng() * 0x9E3779B97F4A7C15ULL >> pick(64), 1 << w));
       }
@@ -593,14 +595,14 @@ Bytes RandomForeignCode(std::mt19937& rng, int depth) {
         }
         static const char kDelimiters[] = {'"', '\'', '#', '\x81'};
         char delimiter = kDelimiters[pick(4)];
-        return pick(8) == 0 ? Rec('M', Bytes(stored.begin(), stored.end())) : M(delimiter, stored);
+        return pick(8) == 0 ? Rec(EXPR_TEXT, Bytes(stored.begin(), stored.end())) : M(delimiter, stored);
       }
       case 3: {
         static const uint16_t kNumbers[] = {A, Tv, Mv, Jp, 0x1234, 50, 4321};
-        return Ref(pick(5) == 0 ? 'v' : 'H', kNumbers[pick(7)], static_cast<uint8_t>(pick(4)));
+        return Ref(pick(5) == 0 ? EXPR_TARGET : EXPR_READ, kNumbers[pick(7)], static_cast<uint8_t>(pick(4)));
       }
       case 4:
-        return Op(',');  // a separator with no value before it: no infix shape
+        return Op(EXPR_NOP);  // a separator with no value before it: no infix shape
       default:
         return B(static_cast<int8_t>(rng()));
     }
@@ -650,7 +652,7 @@ TEST(AsmExpression, DecompilerWithoutNamesUsesNumbers) {
     *info = {number, ValueType::Integer, 0};
     return true;
   };
-  code = H(A) + H(Bv) + Op('+');
+  code = H(A) + H(Bv) + Op(EXPR_ADD);
   ASSERT_EQ(DecompileExpression(code.data(), code.size(), same, &source, &error), 0);
   EXPECT_EQ(source, "@var(1000) + @var(1001)");
 }

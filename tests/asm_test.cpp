@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "format/expression_code.h"
 #include "format/label_file_format.h"
 #include "format/script_file_format.h"
 #include "format/variable_file_format.h"
@@ -69,7 +70,7 @@ TEST(AsmCompile, TinyScriptHasTheHandCheckedBytes) {
                               12,  0,   0,   0,   4,    0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
   // Sections before the key: Wait (slot 104) with 1 argument; descriptor
   // {argument 0, type 1, operator 0, length 4, offset 0}; "B" 1; line 2.
-  const uint8_t plain[24] = {104, 1, 0, 0, 0, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 'B', 1, 0, 1, 2, 0, 0, 0};
+  const uint8_t plain[24] = {104, 1, 0, 0, 0, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, EXPR_INT8, 1, 0, 1, 2, 0, 0, 0};
   const uint32_t sectionStart[4] = {0, 4, 16, 20};
   ASSERT_EQ(b.size(), 56u);
   EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 32), std::vector<uint8_t>(header, header + 32));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/hash.h"
+#include "format/expression_code.h"
 #include "format/label_file_format.h"
 #include "format/save_folder_file.h"
 #include "format/script_file_format.h"
@@ -94,10 +95,10 @@ ScriptSections PlainScriptFixture() {
   a.U8(0).U8(0).U8(1).U8(1).U32(6).U32(9);      // assign: the target, operator 1 (add)
   a.U8(1).U8(0x5A).U8(1).U8(0).U32(4).U32(15);  // assign: the value
   s.arguments = a.b;
-  Fx e;                              // opcode, operand length, operand
-  e.U8('M').U16(6).Raw("\"main\"");  // text literal "main", delimiter '"'
-  e.U8('v').U16(3).U8(0).U16(1000);  // assignment target: prefix 0, variable 1000
-  e.U8('B').U16(1).U8(5);            // the number 5
+  Fx e;                                      // opcode, operand length, operand
+  e.U8(EXPR_TEXT).U16(6).Raw("\"main\"");    // text literal "main", delimiter '"'
+  e.U8(EXPR_TARGET).U16(3).U8(0).U16(1000);  // assignment target: prefix 0, variable 1000
+  e.U8(EXPR_INT8).U16(1).U8(5);              // the number 5
   s.expressions = e.b;
   s.lines = Fx().I32(12).I32(40000).b;  // source line of each instruction
   return s;
@@ -159,7 +160,7 @@ TEST(ScriptFileTest, ExpressionOfStaysInsideTheSection) {
   uint32_t length = 0;
   ASSERT_TRUE(ExpressionOf(f, f.arguments[2], &code, &length));
   EXPECT_EQ(length, 4u);
-  EXPECT_EQ(code[0], 'B');
+  EXPECT_EQ(code[0], EXPR_INT8);
   EXPECT_EQ(code[3], 5);
   EXPECT_TRUE(ExpressionOf(f, {0, 0, 1, 0, 0, 19}, &code, &length));   // empty, at the end
   EXPECT_FALSE(ExpressionOf(f, {0, 0, 1, 0, 1, 19}, &code, &length));  // one byte past
@@ -583,7 +584,7 @@ Bytes VariableFixture() {
   f.U64(0x3FF8000000000000);                   //   initial value 1.5
   f.U8(3).U8(4).U16(0).U16(1002).U8(3).U8(0);  // scope-3 text 1002, no dimensions
   f.U16(6);                                    //   expression length m
-  f.U8('M').U16(3).Raw("\"x\"");               //   the text literal "x"
+  f.U8(EXPR_TEXT).U16(3).Raw("\"x\"");         //   the text literal "x"
   return f.b;
 }
 
@@ -609,7 +610,7 @@ VariableFile ExpectedVariables() {
   c.category = 4;
   c.variableNumber = 1002;
   c.type = VARIABLE_TEXT;
-  c.initialText = {'M', 3, 0, '"', 'x', '"'};
+  c.initialText = {EXPR_TEXT, 3, 0, '"', 'x', '"'};
   f.definitions = {a, b, c};
   return f;
 }

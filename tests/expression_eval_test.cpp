@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "format/expression_code.h"
 #include "runtime/report.h"
 #include "tools/asm/expression_compiler.h"
 
@@ -191,7 +192,7 @@ struct Code {
     bytes.insert(bytes.end(), b);
     return *this;
   }
-  Code& Int(int8_t v) { return Op('B', {static_cast<uint8_t>(v)}); }
+  Code& Int(int8_t v) { return Op(EXPR_INT8, {static_cast<uint8_t>(v)}); }
   Code& Var(uint8_t opcode, uint16_t number, uint8_t prefix = 0) {
     return Op(opcode, {prefix, static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)});
   }
@@ -503,16 +504,16 @@ TEST_F(ExpressionTest, VariableFaultsAreFatalReports) {
     Expect(c, Run(c.mode, Compile(c.source)), std::string(c.source) + " mode " + std::to_string(c.mode));
 
   // The compiler refuses these; the byte code may still hold them.
-  const Code text = Code().Op('M', {'"', 'a', '"'});
+  const Code text = Code().Op(EXPR_TEXT, {'"', 'a', '"'});
   struct Mixed {
     const char* what;
     Code code;
   };
   const Mixed mixed[] = {
-      {"text + number", Code(text).Int(1).Op('+')},
-      {"number == text", Code().Int(1).Op('M', {'"', 'a', '"'}).Op('=')},
-      {"text != number", Code(text).Int(1).Op('!')},
-      {"text index", Code().Var('V', 1003).Op('M', {'"', 'a', '"'}).Int(0).Op(')')},
+      {"text + number", Code(text).Int(1).Op(EXPR_ADD)},
+      {"number == text", Code().Int(1).Op(EXPR_TEXT, {'"', 'a', '"'}).Op(EXPR_EQ)},
+      {"text != number", Code(text).Int(1).Op(EXPR_NE)},
+      {"text index", Code().Var(EXPR_ELEMENT, 1003).Op(EXPR_TEXT, {'"', 'a', '"'}).Int(0).Op(EXPR_ELEMENT_END)},
   };
   for (const Mixed& m : mixed) EXPECT_EQ(Run(3, m.code.bytes).error, 160010) << m.what;
   SetDeclarationMode(true);
@@ -536,39 +537,39 @@ TEST_F(ExpressionTest, MalformedByteCodeIsRefused) {
   Code overflow, tooManyTexts, deep, exact;
   for (int k = 0; k < 1025; ++k) overflow.Int(1);
   for (int k = 0; k < 1024; ++k) exact.Int(1);
-  tooManyTexts.Op('M', {'"', 'a', '"'});
-  for (int k = 0; k < 1023; ++k) tooManyTexts.Op('M', {'"', 'a', '"'}).Op('+');
-  for (int k = 0; k < 256; ++k) deep.Var('V', 1000);
+  tooManyTexts.Op(EXPR_TEXT, {'"', 'a', '"'});
+  for (int k = 0; k < 1023; ++k) tooManyTexts.Op(EXPR_TEXT, {'"', 'a', '"'}).Op(EXPR_ADD);
+  for (int k = 0; k < 256; ++k) deep.Var(EXPR_ELEMENT, 1000);
   std::vector<Bad> cases = {
       {"unknown opcode", Code().Int(5).Op('Q'), 5},
       {"opcode 0", Code().Int(5).Op(0), 5},
-      {"header cut short", Code().Int(5).Raw({'B', 1}), 5},
-      {"operand past the end", Code().Int(5).Raw({'B', 5, 0, 1}), 5},
-      {"B without operand", Code().Op('B'), 0},
-      {"W too short", Code().Op('W', {1}), 0},
-      {"I too short", Code().Op('I', {1, 2, 3}), 0},
-      {"L too short", Code().Op('L', {1, 2, 3, 4}), 0},
-      {"F too short", Code().Op('F', {1, 2, 3, 4, 5, 6, 7}), 0},
-      {"M without delimiter", Code().Op('M'), 0},
-      {"H too short", Code().Op('H', {0, 0xE8}), 0},
-      {"V too short", Code().Op('V', {0}), 0},
-      {"v too short", Code().Op('v', {0, 0xE8}), 0},
-      {"unterminated literal", Code().Op('M', {'"', 'a', 'b'}), 0},
-      {"lead byte at the end", Code().Op('M', {'"', 0x82}), 0},
-      {"backslash at the end", Code().Op('M', {'"', 'a', '\\'}), 0},
-      {"underflow +", Code().Int(3).Op('+'), 3},
-      {"underflow on empty", Code().Op('*'), 0},
-      {"underflow R", Code().Op('R'), 0},
-      {"underflow s", Code().Op('s'), 0},
-      {"underflow i", Code().Op('i'), 0},
+      {"header cut short", Code().Int(5).Raw({EXPR_INT8, 1}), 5},
+      {"operand past the end", Code().Int(5).Raw({EXPR_INT8, 5, 0, 1}), 5},
+      {"B without operand", Code().Op(EXPR_INT8), 0},
+      {"W too short", Code().Op(EXPR_INT16, {1}), 0},
+      {"I too short", Code().Op(EXPR_INT32, {1, 2, 3}), 0},
+      {"L too short", Code().Op(EXPR_INT64, {1, 2, 3, 4}), 0},
+      {"F too short", Code().Op(EXPR_REAL, {1, 2, 3, 4, 5, 6, 7}), 0},
+      {"M without delimiter", Code().Op(EXPR_TEXT), 0},
+      {"H too short", Code().Op(EXPR_READ, {0, 0xE8}), 0},
+      {"V too short", Code().Op(EXPR_ELEMENT, {0}), 0},
+      {"v too short", Code().Op(EXPR_TARGET, {0, 0xE8}), 0},
+      {"unterminated literal", Code().Op(EXPR_TEXT, {'"', 'a', 'b'}), 0},
+      {"lead byte at the end", Code().Op(EXPR_TEXT, {'"', 0x82}), 0},
+      {"backslash at the end", Code().Op(EXPR_TEXT, {'"', 'a', '\\'}), 0},
+      {"underflow +", Code().Int(3).Op(EXPR_ADD), 3},
+      {"underflow on empty", Code().Op(EXPR_MUL), 0},
+      {"underflow R", Code().Op(EXPR_NEGATE), 0},
+      {"underflow s", Code().Op(EXPR_TO_TEXT), 0},
+      {"underflow i", Code().Op(EXPR_TO_NUMBER), 0},
       {"stack overflow", overflow, 1},
       {"1024 text buffers", tooManyTexts, 0},
       {"bracket depth 256", deep, 0},
-      {") without V", Code().Int(4).Op(')'), 4},
-      {"placeholder consumed", Code().Int(1).Var('V', 1003).Op('+').Op(')'), 1},
-      {"prefix 3 on H", Code().Var('H', 1000, 3), 0},
-      {"prefix 3 on V", Code().Var('V', 1000, 3), 0},
-      {"prefix 3 on v", Code().Var('v', 1000, 3), 0},
+      {") without V", Code().Int(4).Op(EXPR_ELEMENT_END), 4},
+      {"placeholder consumed", Code().Int(1).Var(EXPR_ELEMENT, 1003).Op(EXPR_ADD).Op(EXPR_ELEMENT_END), 1},
+      {"prefix 3 on H", Code().Var(EXPR_READ, 1000, 3), 0},
+      {"prefix 3 on V", Code().Var(EXPR_ELEMENT, 1000, 3), 0},
+      {"prefix 3 on v", Code().Var(EXPR_TARGET, 1000, 3), 0},
   };
   for (const Bad& b : cases) {
     Outcome o = Run(1, b.code.bytes);
@@ -580,25 +581,25 @@ TEST_F(ExpressionTest, MalformedByteCodeIsRefused) {
   // The limits themselves are fine: 1024 slots, 1023 texts.
   EXPECT_EQ(Run(1, exact.bytes).error, 0);
   Code texts;
-  texts.Op('M', {'"', 'a', '"'});
-  for (int k = 0; k < 1022; ++k) texts.Op('M', {'"', 'a', '"'}).Op('+');
+  texts.Op(EXPR_TEXT, {'"', 'a', '"'});
+  for (int k = 0; k < 1022; ++k) texts.Op(EXPR_TEXT, {'"', 'a', '"'}).Op(EXPR_ADD);
   Outcome o = Run(3, texts.bytes);
   EXPECT_EQ(o.error, 0);
   EXPECT_EQ(o.text, std::string(1023, 'a'));
 
   // A failing record ends the evaluation: nothing after it runs.
-  Run(1, Code().Op('Q').Var('H', 1000).bytes);
+  Run(1, Code().Op('Q').Var(EXPR_READ, 1000).bytes);
   EXPECT_EQ(ExpressionReference().ResultVariable, -1);
 }
 
 TEST_F(ExpressionTest, LiteralEdgesWrittenByHand) {
   // The delimiter after a lead byte is its trail byte, not the end.
-  EXPECT_EQ(Run(3, Code().Op('M', {'"', 0x82, '"', 'x', '"'}).bytes).text, "\x82\"x");
+  EXPECT_EQ(Run(3, Code().Op(EXPR_TEXT, {'"', 0x82, '"', 'x', '"'}).bytes).text, "\x82\"x");
   // A backslash before the delimiter ends the literal; the rest is not read.
-  EXPECT_EQ(Run(3, Code().Op('M', {'"', 'a', '\\', '"', 'b'}).bytes).text, "a");
+  EXPECT_EQ(Run(3, Code().Op(EXPR_TEXT, {'"', 'a', '\\', '"', 'b'}).bytes).text, "a");
   // At most 4095 bytes are kept, and a double-byte character is kept whole.
   Code big;
-  big.bytes = {'M', 0, 0, '|'};
+  big.bytes = {EXPR_TEXT, 0, 0, '|'};
   big.bytes.insert(big.bytes.end(), 4094, 'a');
   big.bytes.insert(big.bytes.end(), {0x82, 0xA0, 'b', '|'});
   uint16_t n = static_cast<uint16_t>(big.bytes.size() - 3);
@@ -608,7 +609,7 @@ TEST_F(ExpressionTest, LiteralEdgesWrittenByHand) {
   EXPECT_EQ(o.error, 0);
   EXPECT_EQ(o.text, std::string(4094, 'a') + "b");
   // An operand longer than its opcode needs is fine: the extra bytes are skipped.
-  EXPECT_EQ(Run(1, Code().Op('B', {9, 99, 99}).Int(1).Op('+').bytes).integer, 10);
+  EXPECT_EQ(Run(1, Code().Op(EXPR_INT8, {9, 99, 99}).Int(1).Op(EXPR_ADD).bytes).integer, 10);
 }
 
 TEST_F(ExpressionTest, EntryPointsFollowTheExpressionType) {
@@ -670,7 +671,7 @@ TEST_F(ExpressionTest, ReferenceStateAfterEvaluation) {
   EXPECT_EQ(ReferenceNumber(1000, (int64_t{5} << 32) + 7), (int64_t{1005} << 32) + 7);
   EXPECT_EQ(ReferenceNumber(0xFFFF, -1), static_cast<int64_t>((uint64_t{0xFFFF} + 0xFFFFFFFFu) << 32 | 0xFFFFFFFFu));
   // A target outside the table is refused as well.
-  EXPECT_EQ(Run(1, Code().Var('v', 3000).bytes).error, 108010);
+  EXPECT_EQ(Run(1, Code().Var(EXPR_TARGET, 3000).bytes).error, 108010);
 }
 
 TEST_F(ExpressionTest, DeclarationModeCollectsDimensions) {
@@ -701,7 +702,7 @@ TEST_F(ExpressionTest, DeclarationModeCollectsDimensions) {
       EXPECT_EQ(ExpressionReference().ResultVariable, c.variable) << c.source;
     }
   }
-  EXPECT_EQ(Run(1, Code().Var('H', 4000).bytes).error, 108010);
+  EXPECT_EQ(Run(1, Code().Var(EXPR_READ, 4000).bytes).error, 108010);
   SetDeclarationMode(false);
   EXPECT_EQ(Run(1, Compile("ghost[10]", true)).error, 108010);
 }

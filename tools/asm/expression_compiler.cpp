@@ -8,9 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "format/expression_code.h"
 #include "format/system_variables.h"
 #include "platform/text.h"
-#include "script/expression_state.h"
 #include "tools/asm/expression_syntax.h"
 
 namespace orv::assembler {
@@ -317,7 +317,7 @@ class Compiler {
     if (!EngineWalk(out, IsLeadStandard, &keptStandard) || !EngineWalk(out, IsLeadWide, &keptWide)) {
       return Fail(open, "text literal ends inside a double-byte character");
     }
-    if (keptStandard > kMaxTextBytes || keptWide > kMaxTextBytes) {
+    if (keptStandard > kMaxTextLength || keptWide > kMaxTextLength) {
       return Fail(open, "text literal longer than 4095 bytes");
     }
     cur_.kind = Tok::Text;
@@ -348,7 +348,7 @@ class Compiler {
   void EmitInteger(uint8_t opcode, int64_t v) {
     uint8_t b[8];
     for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * k));
-    Emit(opcode, b, syntax::IntegerOperandWidth(opcode));
+    Emit(opcode, b, ExprIntegerWidth(opcode));
   }
 
   void EmitReal(double d) {
@@ -365,8 +365,8 @@ class Compiler {
   }
 
   bool Push(size_t offset) {
-    if (++stack_ > kMaxExpressionStack) {
-      return Fail(offset, "expression needs more than " + std::to_string(kMaxExpressionStack) + " value-stack slots");
+    if (++stack_ > kStackSlots) {
+      return Fail(offset, "expression needs more than " + std::to_string(kStackSlots) + " value-stack slots");
     }
     return true;
   }
@@ -577,21 +577,7 @@ class Compiler {
     }
     *var = VariableInfo{static_cast<uint16_t>(cur_.bits), ValueType::Unknown, 0};
     // A system variable has the type of its reader.
-    if (cur_.bits < 1000) {
-      switch (SystemVariableType(static_cast<uint16_t>(cur_.bits))) {
-        case orv::VAR_REAL:
-          var->type = ValueType::Real;
-          break;
-        case orv::VAR_TEXT:
-          var->type = ValueType::Text;
-          break;
-        case orv::VAR_INTEGER:
-          var->type = ValueType::Integer;
-          break;
-        default:
-          break;
-      }
-    }
+    if (cur_.bits < kFirstUserVariable) var->type = ValueTypeOf(SystemVariableType(static_cast<uint16_t>(cur_.bits)));
     return Next() && Expect(")");
   }
 
@@ -628,7 +614,7 @@ class Compiler {
     }
     --indexDepth_;
     if (!unchecked && !syntax::IndexCountFits(var, count)) {
-      if (syntax::ReadsThroughReference(var.number)) {
+      if (ReadsThroughReference(var.number)) {
         return Fail(at, "this variable takes 1 or 2 indices; " + std::to_string(count) + " given");
       }
       return Fail(at, "the variable has " + std::to_string(var.dimensions) + " dimension" +
@@ -662,14 +648,14 @@ class Compiler {
       return true;
     }
     uint8_t opcode = word.size() == 1 ? static_cast<uint8_t>(word[0]) : 0;
-    if (syntax::IntegerOperandWidth(opcode) != 0) {
+    if (ExprIntegerWidth(opcode) != 0) {
       if (!Next() || !Expect("(")) return false;
       bool negative = IsPunct("-");
       if (negative && !Next()) return false;
       if (cur_.kind != Tok::Integer) return Fail(cur_.start, "@" + std::string(word) + " takes an integer");
       int64_t v;
       if (!IntegerValue(negative, &v)) return false;
-      int bitsWide = static_cast<int>(8 * syntax::IntegerOperandWidth(opcode));
+      int bitsWide = static_cast<int>(8 * ExprIntegerWidth(opcode));
       if (bitsWide < 64 && (v < -(int64_t{1} << (bitsWide - 1)) || v >= (int64_t{1} << (bitsWide - 1)))) {
         return Fail(cur_.start, "the value does not fit in @" + std::string(word));
       }
@@ -728,13 +714,14 @@ class Compiler {
       pos_ += 2;
     }
     ++pos_;
+    constexpr size_t kHeader = EXPR_RECORD_HEADER_SIZE;
     for (size_t i = 0; i < raw.size();) {
-      size_t n = raw.size() - i < 3 ? 0 : raw[i + 1] | (size_t{raw[i + 2]} << 8);
-      if (raw.size() - i < 3 || raw.size() - i - 3 < n) {
+      size_t n = raw.size() - i < kHeader ? 0 : raw[i + 1] | (size_t{raw[i + 2]} << 8);
+      if (raw.size() - i < kHeader || raw.size() - i - kHeader < n) {
         return Fail(at,
                     "@bytes must hold complete records (the record at byte " + std::to_string(i) + " is cut short)");
       }
-      i += 3 + n;
+      i += kHeader + n;
     }
     code.insert(code.end(), raw.begin(), raw.end());
     return Next();

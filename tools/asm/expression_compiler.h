@@ -1,8 +1,8 @@
 // Expressions of the title assembler: readable infix source <-> the engine's
 // postfix expression byte code, in both directions.
 //
-// Byte code: records of { u8 opcode, u16 operand length n (little-endian),
-// n operand bytes }, run in order on the engine's value stack.
+// Byte code: the records of format/expression_code.h, run in order on the
+// engine's value stack.
 //
 // Source syntax (UTF-8; texts become CP932 bytes):
 //
@@ -52,50 +52,27 @@
 #include <string_view>
 #include <vector>
 
+#include "format/expression_code.h"
+#include "format/variable_file_format.h"
+
 namespace orv::assembler {
 
-// Expression opcodes: the first byte of each record.
-enum ExprOpcode : uint8_t {
-  EXPR_INT8 = 'B',         // int8 literal
-  EXPR_INT16 = 'W',        // int16 literal
-  EXPR_INT32 = 'I',        // int32 literal
-  EXPR_INT64 = 'L',        // int64 literal
-  EXPR_REAL = 'F',         // double literal
-  EXPR_TEXT = 'M',         // delimiter byte, characters, delimiter
-  EXPR_READ = 'H',         // prefix byte, u16 variable: element 0
-  EXPR_ELEMENT = 'V',      // prefix byte, u16 variable: opens an element
-  EXPR_ELEMENT_END = ')',  // closes the innermost element reference
-  EXPR_TARGET = 'v',       // prefix byte, u16 variable: whole-variable target
-  EXPR_NEGATE = 'R',       //
-  EXPR_TO_TEXT = 's',      //
-  EXPR_TO_NUMBER = 'i',    //
-  EXPR_ADD = '+',          // also appends texts
-  EXPR_SUB = '-',          //
-  EXPR_MUL = '*',          //
-  EXPR_DIV = '/',          //
-  EXPR_MOD = '%',          //
-  EXPR_EQ = '=',           // also compares texts
-  EXPR_NE = '!',           // also compares texts
-  EXPR_GT = '>',           //
-  EXPR_LT = '<',           //
-  EXPR_GE = 'Z',           //
-  EXPR_LE = 'S',           //
-  EXPR_BIT_AND = 'A',      //
-  EXPR_BIT_OR = 'O',       //
-  EXPR_BIT_XOR = '^',      //
-  EXPR_LOGIC_AND = '&',    //
-  EXPR_LOGIC_OR = '|',     //
-  EXPR_NOP = ',',          // does nothing
+// The type of a value as the compiler infers it: the variables' type codes,
+// or Unknown.
+enum class ValueType : uint8_t {
+  Unknown = 0,
+  Integer = VARIABLE_INTEGER,
+  Real = VARIABLE_REAL,
+  Text = VARIABLE_TEXT,
 };
 
-// Prefix byte of H, V and v.
-enum ExprPrefix : uint8_t {
-  EXPR_PREFIX_VALUE = 0,
-  EXPR_PREFIX_GRAVE = 1,  // `name: the reference number instead of the value
-  EXPR_PREFIX_HASH = 2,   // #name: likewise, for commands that want it marked
-};
-
-enum class ValueType : uint8_t { Unknown = 0, Integer = 1, Real = 2, Text = 3 };
+// A variable type code (format/variable_file_format.h) as a ValueType; any
+// other byte is Unknown.
+constexpr ValueType ValueTypeOf(uint8_t variableType) {
+  return variableType == VARIABLE_INTEGER || variableType == VARIABLE_REAL || variableType == VARIABLE_TEXT
+             ? static_cast<ValueType>(variableType)
+             : ValueType::Unknown;
+}
 
 struct VariableInfo {
   uint16_t number = 0;  // 0-999 system variables, 1000 and up user variables
@@ -115,9 +92,9 @@ struct ExpressionInfo {
   bool usesReal = false;  // a real literal or real variable outside indices
 };
 
+// The compiler's own limit; the engine's (stack slots, text length) are the
+// byte code's, in format/expression_code.h.
 constexpr int kMaxExpressionNesting = 256;  // parentheses, indices, calls
-constexpr int kMaxExpressionStack = 1024;   // slots of the engine's stack
-constexpr size_t kMaxTextBytes = 4095;      // characters a text literal keeps
 
 // Compiles one expression. On success returns 0 and replaces *code; on
 // failure returns -1, leaves *code untouched, and sets *error and

@@ -11,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "format/expression_code.h"
 #include "platform/text.h"
 #include "tools/asm/expression_compiler.h"
 #include "tools/asm/expression_syntax.h"
@@ -29,18 +30,19 @@ struct Record {
 };
 
 bool SplitRecords(const uint8_t* code, size_t length, std::vector<Record>* out, std::string* error) {
+  constexpr size_t kHeader = EXPR_RECORD_HEADER_SIZE;
   for (size_t i = 0; i < length;) {
-    if (length - i < 3) {
+    if (length - i < kHeader) {
       if (error) *error = "the record at byte " + std::to_string(i) + " is cut short";
       return false;
     }
     size_t n = code[i + 1] | (size_t{code[i + 2]} << 8);
-    if (length - i - 3 < n) {
+    if (length - i - kHeader < n) {
       if (error) *error = "the record at byte " + std::to_string(i) + " is cut short";
       return false;
     }
-    out->push_back({code[i], code + i + 3, n, i});
-    i += 3 + n;
+    out->push_back({code[i], code + i + kHeader, n, i});
+    i += kHeader + n;
   }
   return true;
 }
@@ -60,7 +62,7 @@ std::string RawForm(const uint8_t* code, const std::vector<Record>& records, siz
   std::string s = "@bytes(";
   for (size_t r = first; r <= last && r < records.size(); ++r) {
     if (r != first) s += ' ';
-    s += Hex(code + records[r].offset, 3 + records[r].length);
+    s += Hex(code + records[r].offset, EXPR_RECORD_HEADER_SIZE + records[r].length);
   }
   return s + ")";
 }
@@ -183,8 +185,8 @@ class Decompiler {
   }
 
   static bool IsReferenceRecord(const Record& r) {
-    return (r.opcode == EXPR_READ || r.opcode == EXPR_ELEMENT || r.opcode == EXPR_TARGET) && r.length == 3 &&
-           r.operand[0] <= EXPR_PREFIX_HASH;
+    return (r.opcode == EXPR_READ || r.opcode == EXPR_ELEMENT || r.opcode == EXPR_TARGET) &&
+           r.length == ExprOperandSize(r.opcode) && r.operand[0] <= EXPR_PREFIX_HASH;
   }
 
   static uint16_t NumberOf(const Record& r) { return static_cast<uint16_t>(r.operand[1] | (r.operand[2] << 8)); }
@@ -241,7 +243,7 @@ class Decompiler {
     const Record& r = records_[first];
     n.opcode = r.opcode;
     if (first == last) {
-      size_t width = syntax::IntegerOperandWidth(r.opcode);
+      size_t width = ExprIntegerWidth(r.opcode);
       if (width != 0 && r.length == width) {
         uint64_t bits = 0;
         for (size_t k = 0; k < width; ++k) bits |= uint64_t{r.operand[k]} << (8 * k);
@@ -254,7 +256,7 @@ class Decompiler {
         } else {
           n.text = "@" + std::string(1, static_cast<char>(r.opcode)) + "(" + std::to_string(v) + ")";
         }
-      } else if (r.opcode == EXPR_REAL && r.length == 8) {
+      } else if (r.opcode == EXPR_REAL && r.length == ExprOperandSize(EXPR_REAL)) {
         uint64_t bits = 0;
         for (size_t k = 0; k < 8; ++k) bits |= uint64_t{r.operand[k]} << (8 * k);
         double d;

@@ -1,6 +1,8 @@
 // Rules shared by the expression compiler and decompiler.
 #include "tools/asm/expression_syntax.h"
 
+#include "format/system_variables.h"
+
 namespace orv::assembler::syntax {
 
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
@@ -55,21 +57,6 @@ uint8_t NarrowestIntegerOpcode(int64_t value) {
   return EXPR_INT64;
 }
 
-size_t IntegerOperandWidth(uint8_t opcode) {
-  switch (opcode) {
-    case EXPR_INT8:
-      return 1;
-    case EXPR_INT16:
-      return 2;
-    case EXPR_INT32:
-      return 4;
-    case EXPR_INT64:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 const BinaryOperator* FindBinaryOpcode(uint8_t opcode) {
   for (const auto& op : kBinaryOperators) {
     if (op.opcode == opcode) return &op;
@@ -82,13 +69,6 @@ const BinaryOperator* FindBinarySpelling(std::string_view spelling) {
     if (op.spelling == spelling) return &op;
   }
   return nullptr;
-}
-
-bool ReadsThroughReference(uint16_t number) {
-  return number == 50      // integer element
-         || number == 51   // real element
-         || number == 52   // text element
-         || number == 70;  // type of the variable
 }
 
 bool IndexCountFits(const VariableInfo& info, size_t count) {

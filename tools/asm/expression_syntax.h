@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/expression_code.h"
 #include "tools/asm/expression_compiler.h"
 
 namespace orv::assembler::syntax {
@@ -29,9 +30,6 @@ bool IsPlainName(std::string_view name);
 // I, L that holds it.
 uint8_t NarrowestIntegerOpcode(int64_t value);
 
-// Operand width of an integer literal opcode, 0 for any other opcode.
-size_t IntegerOperandWidth(uint8_t opcode);
-
 // Binary operators of the source, from the loosest to the tightest level;
 // all are left-associative.
 struct BinaryOperator {
@@ -45,6 +43,17 @@ inline constexpr BinaryOperator kBinaryOperators[] = {
     {">", EXPR_GT, 7},        {"<=", EXPR_LE, 7},        {">=", EXPR_GE, 7},    {"+", EXPR_ADD, 8},
     {"-", EXPR_SUB, 8},       {"*", EXPR_MUL, 9},        {"/", EXPR_DIV, 9},    {"%", EXPR_MOD, 9},
 };
+// Exactly the binary opcodes of the byte code have a spelling.
+constexpr bool BinaryOperatorsMatchOpcodes() {
+  size_t binary = 0;
+  for (const ExprOpcodeRow& row : kExprOpcodes) binary += row.shape == ExprShape::Binary;
+  for (const BinaryOperator& op : kBinaryOperators) {
+    const ExprOpcodeRow* row = FindExprOpcode(op.opcode);
+    if (!row || row->shape != ExprShape::Binary) return false;
+  }
+  return binary == sizeof kBinaryOperators / sizeof kBinaryOperators[0];
+}
+static_assert(BinaryOperatorsMatchOpcodes(), "one spelling per binary opcode");
 inline constexpr int kUnaryLevel = 10;    // unary minus, and a negative literal
 inline constexpr int kPrimaryLevel = 11;  // literals, references, calls, ( )
 
@@ -55,7 +64,6 @@ const BinaryOperator* FindBinarySpelling(std::string_view spelling);
 // System variables that read through a reference number (50-52, 70) take
 // one or two indices of their own form; every other variable takes one per
 // dimension.
-bool ReadsThroughReference(uint16_t number);
 bool IndexCountFits(const VariableInfo& info, size_t count);
 
 }  // namespace orv::assembler::syntax

@@ -8,7 +8,10 @@
 
 #include "format/command_table.h"
 #include "format/config_files.h"
+#include "format/expression_code.h"
 #include "format/label_file_format.h"
+#include "format/script_machine.h"
+#include "format/system_variables.h"
 #include "format/variable_file_format.h"
 #include "platform/text.h"
 #include "runtime/report.h"
@@ -24,8 +27,7 @@ namespace {
 using detail::ArgSplit;
 using detail::Trim;
 
-constexpr int kMaxNesting = 63;  // the engine's stacks hold 64 frames; the 64th is an error
-constexpr int kMaxCallValues = 16;
+constexpr int kMaxNesting = kStackDepth - 1;  // the engine's stacks hold 64 frames; the 64th is an error
 
 struct CompileError {
   std::string text;
@@ -90,9 +92,9 @@ std::string_view TakeWord(std::string_view* s) {
 }
 
 uint8_t GenericType(const ExpressionInfo& info) {
-  if (info.resultType == ValueType::Text) return info.usesReal ? 4 : 3;
-  if (info.usesReal || info.resultType == ValueType::Real) return 2;
-  return 1;
+  if (info.resultType == ValueType::Text) return info.usesReal ? EXPR_TYPE_TEXT_REAL : EXPR_TYPE_TEXT;
+  if (info.usesReal || info.resultType == ValueType::Real) return EXPR_TYPE_REAL;
+  return EXPR_TYPE_INTEGER;
 }
 
 struct Definition {
@@ -114,8 +116,8 @@ struct LabelUse {
 struct TitleState {
   std::map<std::string, VariableInfo> globals;
   std::vector<VariableDefinition> definitions;
-  uint32_t nextVariable = 1000;
-  uint32_t highestVariable = 999;
+  uint32_t nextVariable = kFirstUserVariable;
+  uint32_t highestVariable = kFirstUserVariable - 1;
   LabelFile labels;
   std::map<std::string, LabelSite> labelSites;  // by CP932 name
   std::vector<LabelUse> labelUses;
@@ -365,9 +367,7 @@ class SourceCompiler {
   // int [@N] [scope=S] [script=N] [category=C] NAME[dims] [= value]
   void Declaration(std::string_view typeWord, std::string_view rest, bool runtime) {
     uint8_t type = typeWord == "int" ? VARIABLE_INTEGER : typeWord == "real" ? VARIABLE_REAL : VARIABLE_TEXT;
-    ValueType vt = type == VARIABLE_INTEGER ? ValueType::Integer
-                   : type == VARIABLE_REAL  ? ValueType::Real
-                                            : ValueType::Text;
+    ValueType vt = ValueTypeOf(type);
     VariableDefinition def;
     def.scope = kind_ == FileKind::Globals ? SCOPE_GLOBAL : SCOPE_SCRIPT;
     def.scriptNumber = kind_ == FileKind::Script ? script_ : 0;
@@ -452,7 +452,7 @@ class SourceCompiler {
       std::vector<uint8_t> valueCode =
           Expr(hasValue ? value : (type == VARIABLE_TEXT ? std::string_view("\"\"") : std::string_view("0")), &vi);
       Begin(slot);
-      AddDescriptor(0, 1, 0, &targetCode);
+      AddDescriptor(0, EXPR_TYPE_INTEGER, 0, &targetCode);
       AddDescriptor(1, TypeForVariable(vt, vi), 0, &valueCode);
       return;
     }
@@ -501,7 +501,7 @@ class SourceCompiler {
     uint8_t op = code[0];
     size_t n = code[1] | (static_cast<size_t>(code[2]) << 8);
     if (code.size() != 3 + n) return false;
-    size_t w = syntax::IntegerOperandWidth(op);
+    size_t w = ExprIntegerWidth(op);
     if (w != 0 && n == w) {
       uint64_t u = 0;
       for (size_t i = 0; i < w; ++i) u |= static_cast<uint64_t>(code[3 + i]) << (8 * i);
@@ -512,7 +512,7 @@ class SourceCompiler {
         def->initialReal = static_cast<double>(v);
       return true;
     }
-    if (op == EXPR_REAL && n == 8) {
+    if (op == EXPR_REAL && n == ExprOperandSize(EXPR_REAL)) {
       uint64_t u = 0;
       for (size_t i = 0; i < 8; ++i) u |= static_cast<uint64_t>(code[3 + i]) << (8 * i);
       double d;
@@ -525,8 +525,8 @@ class SourceCompiler {
   }
 
   static uint8_t TypeForVariable(ValueType target, const ExpressionInfo& info) {
-    if (target == ValueType::Text) return info.usesReal ? 4 : 3;
-    if (target == ValueType::Real && info.resultType != ValueType::Text) return 2;
+    if (target == ValueType::Text) return info.usesReal ? EXPR_TYPE_TEXT_REAL : EXPR_TYPE_TEXT;
+    if (target == ValueType::Real && info.resultType != ValueType::Text) return EXPR_TYPE_REAL;
     return GenericType(info);
   }
 
@@ -546,8 +546,8 @@ class SourceCompiler {
     std::vector<uint8_t> code = Expr(cond, &info);
     Begin(44);
     AddDescriptor(0, GenericType(info), 0, &code);
-    size_t next = AddDescriptor(1, 1, 0, nullptr, 0);
-    size_t end = AddDescriptor(2, 1, 0, nullptr, 0);
+    size_t next = AddDescriptor(1, EXPR_TYPE_INTEGER, 0, nullptr, 0);
+    size_t end = AddDescriptor(2, EXPR_TYPE_INTEGER, 0, nullptr, 0);
     Push(true, end, static_cast<long>(next));
   }
 
@@ -566,7 +566,7 @@ class SourceCompiler {
     script_file_.arguments[static_cast<size_t>(o.pendingNext)].expressionLength = NextIndex();
     Begin(11);
     AddDescriptor(0, GenericType(info), 0, &code);
-    o.pendingNext = static_cast<long>(AddDescriptor(1, 1, 0, nullptr, 0));
+    o.pendingNext = static_cast<long>(AddDescriptor(1, EXPR_TYPE_INTEGER, 0, nullptr, 0));
   }
 
   void Else() {
@@ -591,7 +591,7 @@ class SourceCompiler {
     std::vector<uint8_t> code = Expr(count.empty() ? std::string_view("-1") : count, &info);
     Begin(55);
     AddDescriptor(0, GenericType(info), 0, &code);
-    size_t end = AddDescriptor(1, 1, 0, nullptr, 0);
+    size_t end = AddDescriptor(1, EXPR_TYPE_INTEGER, 0, nullptr, 0);
     Push(false, end, -1);
   }
 
@@ -620,12 +620,12 @@ class SourceCompiler {
   void Goto(std::string_view target) {
     std::vector<uint8_t> code = LabelExpression(target);
     Begin(42);
-    AddDescriptor(0, 3, 0, &code);
+    AddDescriptor(0, EXPR_TYPE_TEXT, 0, &code);
   }
 
   struct Classified {
-    std::vector<std::vector<uint8_t>> code[3];  // integer, real, text
-    std::vector<uint8_t> types[3];
+    std::vector<std::vector<uint8_t>> code[CALL_VALUE_KINDS];  // by CallValueKind
+    std::vector<uint8_t> types[CALL_VALUE_KINDS];
   };
 
   Classified Values(std::string_view list) {
@@ -634,19 +634,21 @@ class SourceCompiler {
     for (std::string_view v : ArgSplit(list, ',')) {
       ExpressionInfo info;
       std::vector<uint8_t> code = Expr(v, &info);
-      int k = info.resultType == ValueType::Text ? 2 : (info.resultType == ValueType::Real || info.usesReal) ? 1 : 0;
-      if (c.code[k].size() >= kMaxCallValues)
+      int k = info.resultType == ValueType::Text                      ? CALL_VALUE_TEXT
+              : (info.resultType == ValueType::Real || info.usesReal) ? CALL_VALUE_REAL
+                                                                      : CALL_VALUE_INTEGER;
+      if (c.code[k].size() >= kCallValues)
         Fail(std::string("more than 16 ") + (k == 0 ? "integer" : k == 1 ? "real" : "text") + " values");
       c.code[k].push_back(std::move(code));
-      c.types[k].push_back(k == 1 ? 2 : GenericType(info));
+      c.types[k].push_back(k == CALL_VALUE_REAL ? static_cast<uint8_t>(EXPR_TYPE_REAL) : GenericType(info));
     }
     return c;
   }
 
   static uint16_t CountWord(const Classified& c) {
-    uint32_t ni = static_cast<uint32_t>(c.code[0].size()), nr = static_cast<uint32_t>(c.code[1].size()),
-             nt = static_cast<uint32_t>(c.code[2].size());
-    return static_cast<uint16_t>((ni << 3) | (nt << 9) | ((nr >> 2) & 7) | ((nr & 3) << 14));
+    return PackCallValueCounts(static_cast<uint32_t>(c.code[CALL_VALUE_INTEGER].size()),
+                               static_cast<uint32_t>(c.code[CALL_VALUE_REAL].size()),
+                               static_cast<uint32_t>(c.code[CALL_VALUE_TEXT].size()));
   }
 
   // call NAME(args) -> results
@@ -667,35 +669,44 @@ class SourceCompiler {
     std::vector<uint8_t> label = LabelExpression(target);
     Classified c = Values(args);
     Begin(43, CountWord(c));
-    AddDescriptor(0, 3, 0, &label);
-    for (int k = 0; k < 3; ++k)
+    AddDescriptor(0, EXPR_TYPE_TEXT, 0, &label);
+    for (int k = 0; k < CALL_VALUE_KINDS; ++k)
       for (size_t i = 0; i < c.code[k].size(); ++i)
-        AddDescriptor(static_cast<uint8_t>(1 + 16 * k + i), c.types[k][i], 0, &c.code[k][i]);
+        AddDescriptor(static_cast<uint8_t>(CallValueArgument(CALL_FIRST_VALUE_ARGUMENT, k, static_cast<int>(i))),
+                      c.types[k][i], 0, &c.code[k][i]);
     if (results.empty()) return;
-    int used[3] = {0, 0, 0};
+    int used[CALL_VALUE_KINDS] = {0, 0, 0};
     for (std::string_view r : ArgSplit(results, ',')) {
       r = Trim(r);
       std::string_view base = r.substr(0, r.find('['));
       VariableInfo info;
       if (!Resolve(Trim(base), &info)) Fail("result '" + std::string(r.substr(0, 60)) + "' is not a declared variable");
-      int k = info.type == ValueType::Text ? 2 : info.type == ValueType::Real ? 1 : 0;
-      if (++used[k] > kMaxCallValues) Fail("more than 16 results of one type");
+      int k = info.type == ValueType::Text   ? CALL_VALUE_TEXT
+              : info.type == ValueType::Real ? CALL_VALUE_REAL
+                                             : CALL_VALUE_INTEGER;
+      if (++used[k] > kCallValues) Fail("more than 16 results of one type");
       std::vector<uint8_t> targetCode = Target(r);
-      // The return value e of the current call frame: system variables 60-62.
+      // Element used[k] of the current call frame's return values of kind k:
+      // "V" on the kind's system variable, the index as a "B" literal, ")".
+      const uint16_t source = kReturnValueVariables[k];
       std::vector<uint8_t> value = {
-          'V', 3, 0, 0, static_cast<uint8_t>(60 + k), 0, 'B', 1, 0, static_cast<uint8_t>(used[k]), ')', 0, 0};
+          EXPR_ELEMENT, 3, 0, EXPR_PREFIX_VALUE, static_cast<uint8_t>(source), static_cast<uint8_t>(source >> 8)};
+      value.insert(value.end(), {EXPR_INT8, 1, 0, static_cast<uint8_t>(used[k])});
+      value.insert(value.end(), {EXPR_ELEMENT_END, 0, 0});
+      static constexpr uint8_t kKindType[CALL_VALUE_KINDS] = {EXPR_TYPE_INTEGER, EXPR_TYPE_REAL, EXPR_TYPE_TEXT};
       Begin(53);
-      AddDescriptor(0, 1, 0, &targetCode);
-      AddDescriptor(1, static_cast<uint8_t>(k == 0 ? 1 : k == 1 ? 2 : 3), 0, &value);
+      AddDescriptor(0, EXPR_TYPE_INTEGER, 0, &targetCode);
+      AddDescriptor(1, kKindType[k], 0, &value);
     }
   }
 
   void Return(std::string_view values) {
     Classified c = Values(values);
     Begin(79, CountWord(c));
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < CALL_VALUE_KINDS; ++k)
       for (size_t i = 0; i < c.code[k].size(); ++i)
-        AddDescriptor(static_cast<uint8_t>(16 * k + i), c.types[k][i], 0, &c.code[k][i]);
+        AddDescriptor(static_cast<uint8_t>(CallValueArgument(RETURN_FIRST_VALUE_ARGUMENT, k, static_cast<int>(i))),
+                      c.types[k][i], 0, &c.code[k][i]);
   }
 
   std::vector<uint8_t> Target(std::string_view src) const {
@@ -713,7 +724,7 @@ class SourceCompiler {
     std::string elementTarget;
     if (op != 0 && Trim(target).find('[') == std::string_view::npos) {
       VariableInfo whole;
-      if (Resolve(Trim(target), &whole) && whole.number >= 1000) {
+      if (Resolve(Trim(target), &whole) && whole.number >= kFirstUserVariable) {
         if (whole.dimensions > 1) Fail("'" + std::string(Trim(target)) + "' has several dimensions: name the element");
         elementTarget = std::string(Trim(target)) + "[0]";
         target = elementTarget;
@@ -727,7 +738,7 @@ class SourceCompiler {
     std::string_view base = Trim(target.substr(0, target.find('[')));
     if (Resolve(base, &vi)) vt = vi.type;
     Begin(53);
-    AddDescriptor(0, 1, op, &targetCode);
+    AddDescriptor(0, EXPR_TYPE_INTEGER, op, &targetCode);
     AddDescriptor(1, TypeForVariable(vt, info), 0, &valueCode);
   }
 
@@ -769,7 +780,7 @@ class SourceCompiler {
         if (!ParseInt64(v.substr(6, v.size() - 7), &j) || j < 0 || j > UINT32_MAX) Fail("bad @jump");
         p.jump = true;
         p.jumpTo = static_cast<uint32_t>(j);
-        p.type = a.type >= 0 ? static_cast<uint8_t>(a.type) : 1;
+        p.type = a.type >= 0 ? static_cast<uint8_t>(a.type) : static_cast<uint8_t>(EXPR_TYPE_INTEGER);
       } else {
         ExpressionInfo info;
         p.code = Expr(v, &info);

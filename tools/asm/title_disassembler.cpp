@@ -11,6 +11,7 @@
 
 #include "format/command_table.h"
 #include "format/config_files.h"
+#include "format/expression_code.h"
 #include "format/label_file_format.h"
 #include "format/variable_file_format.h"
 #include "platform/text.h"
@@ -121,9 +122,9 @@ uint8_t DefaultType(const std::string& source, const VariableResolver& resolver)
   std::vector<uint8_t> code;
   ExpressionInfo info;
   if (CompileExpression(source, resolver, &code, nullptr, nullptr, &info) != 0) return 0;
-  if (info.resultType == ValueType::Text) return info.usesReal ? 4 : 3;
-  if (info.usesReal || info.resultType == ValueType::Real) return 2;
-  return 1;
+  if (info.resultType == ValueType::Text) return info.usesReal ? EXPR_TYPE_TEXT_REAL : EXPR_TYPE_TEXT;
+  if (info.usesReal || info.resultType == ValueType::Real) return EXPR_TYPE_REAL;
+  return EXPR_TYPE_INTEGER;
 }
 
 // The instructions of one script in generic form, or false when the layout
@@ -165,9 +166,10 @@ bool GenericScript(const ScriptFile& f, const std::vector<const LabelRecord*>& l
       if (a.argOperator > 4) return false;
       std::string value;
       uint8_t defaultType;
-      if (IsJumpArgument(ins.commandSlot, a.argumentNumber) && a.expressionOffset == 0 && a.expressionType == 1) {
+      if (IsJumpArgument(ins.commandSlot, a.argumentNumber) && a.expressionOffset == 0 &&
+          a.expressionType == EXPR_TYPE_INTEGER) {
         value = "@jump(" + Num(a.expressionLength) + ")";
-        defaultType = 1;
+        defaultType = EXPR_TYPE_INTEGER;
       } else {
         if (a.expressionOffset != running || a.expressionLength == 0) return false;
         const uint8_t* code;
@@ -252,7 +254,7 @@ int DisassembleTitle(const CompiledReader& read, const ScriptKey& key, TitleSour
     *error = std::string("ovbin/ovt.obn: ") + reason;
     return 1;
   }
-  if (!index.body.empty() || std::memcmp(index.kindTag, "OVT0", 4) != 0)
+  if (!index.body.empty() || std::memcmp(index.kindTag, SCRIPT_INDEX_KIND_TAG, 4) != 0)
     note("ovt.obn has a kind tag or body of its own; they are not kept");
   cfg += "highest_variable = " + Num(index.highestVariable) + "\nscript_word = " + Num(index.compiledWord) + "\n";
 
@@ -283,9 +285,7 @@ int DisassembleTitle(const CompiledReader& read, const ScriptKey& key, TitleSour
     while (byName.count(name)) name += "_";
     VariableInfo info;
     info.number = d.variableNumber;
-    info.type = d.type == VARIABLE_INTEGER ? ValueType::Integer
-                : d.type == VARIABLE_REAL  ? ValueType::Real
-                                           : ValueType::Text;
+    info.type = ValueTypeOf(d.type);
     info.dimensions = static_cast<uint8_t>(d.dimensions.size());
     byName[name] = info;
     if (!byNumber.count(d.variableNumber)) byNumber[d.variableNumber] = {name, info};

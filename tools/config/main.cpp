@@ -3,6 +3,7 @@
 // game folder by name. The engine starts it with "/ovcfg" from the game
 // folder; there is no dialog, so that form prints the settings and how to
 // change them.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,155 +21,56 @@ namespace {
 
 enum class Store { kSettings, kSaveFolder };
 
-struct Choice {
-  const char* name = nullptr;
-  int32_t value = 0;
-  const char* meaning = nullptr;
-};
+using orv::SettingChoice;
+using orv::SettingRow;
+using Choice = SettingChoice;
 
-// One named setting: the file and value index it lives at, the named values
-// it takes, the one that matches the engine's behaviour without the file, and
-// (for settings the engine reads as "zero or anything else") the choice every
-// unlisted value means.
-struct Setting {
-  const char* name;
-  Store store;
-  int index;
-  const char* subject;
-  int defaultChoice;
-  int otherValuesChoice;  // -1: an unlisted value leaves the engine default
-  Choice choices[4];
-};
-
-// The single table of names, indexes and values. Everything else (help,
-// show, set, the values of a new file) is derived from it. Indexes 1, 5, 11,
-// 15-21 and 23-31 of ovcfg.dat are not read by the engine and are kept as
+// The settings of ovcfg.dat are the engine's own table (format/config_files.h);
+// the save-folder choice of ovsfs.dat is this program's row of the same form.
+// Everything else (help, show, set, the values of a new file) is derived
+// from them. Rows without a name, and the indexes no row lists, are kept as
 // they are.
-constexpr Setting kSettings[] = {
-    {"movie-method",
-     Store::kSettings,
-     0,
-     "how window movies are played",
-     0,
-     -1,
-     {{"directshow", 1, "window movies play through the DirectShow player"},
-      {"mci", 0, "window movies play through the MCI player"}}},
-    {"primitive-level2",
-     Store::kSettings,
-     2,
-     "whether the SSE processor routines may be used",
-     0,
-     -1,
-     {{"on", 1, "SSE routines are used when the processor has SSE"}, {"off", 0, "SSE routines are never used"}}},
-    {"primitive-level3",
-     Store::kSettings,
-     3,
-     "whether the SSE2 processor routines may be used",
-     0,
-     -1,
-     {{"on", 1, "SSE2 routines are used when the processor has SSE2"}, {"off", 0, "SSE2 routines are never used"}}},
-    {"worker-threads",
-     Store::kSettings,
-     4,
-     "how many worker threads share the drawing work",
-     0,
-     0,
-     {{"auto", 1, "one worker per processor, at most 4"}, {"one", 0, "a single worker thread"}}},
-    {"fullscreen-resolution",
-     Store::kSettings,
-     6,
-     "the display resolution in full screen",
-     0,
-     -1,
-     {{"change", 0, "full screen switches the display to a mode that fits the game screen"},
-      {"desktop", 1, "full screen keeps the desktop resolution and scales the picture"}}},
-    {"scale",
-     Store::kSettings,
-     7,
-     "how the picture fills the screen in full screen",
-     0,
-     -1,
-     {{"fit", 0, "the whole picture fits inside the screen, keeping its shape"},
-      {"fill", 1, "the picture covers the screen, keeping its shape; the edges are cut"},
-      {"stretch", 2, "the picture is stretched to the screen size"},
-      {"center", 3, "the picture is shown unscaled in the middle of the screen"}}},
-    {"drawing",
-     Store::kSettings,
-     8,
-     "the drawing method",
-     2,
-     -1,
-     {{"gpu-tex8", 0, "GPU drawing with eight texture-coordinate sets per vertex; bilinear CPU scaling"},
-      {"gpu-tex4", 1, "GPU drawing with four texture-coordinate sets per vertex; bilinear CPU scaling"},
-      {"cpu-bilinear", 2, "CPU drawing with bilinear scaling"},
-      {"cpu-nearest", 3, "CPU drawing with nearest-neighbour scaling"}}},
-    {"menu-option",
-     Store::kSettings,
-     9,
-     "an option of the window-menu handling",
-     0,
-     -1,
-     {{"off", 0, "the menu option is off"}, {"on", 1, "the menu option is on"}}},
-    {"script-value",
-     Store::kSettings,
-     10,
-     "a value the title's scripts read (system variable 121)",
-     0,
-     -1,
-     {{"0", 0, "scripts read 0"}, {"1", 1, "scripts read 1"}}},
-    {"hardware-vertex-processing",
-     Store::kSettings,
-     12,
-     "how the GPU device is created",
-     0,
-     -1,
-     {{"try", 0, "hardware vertex processing is tried first, then mixed, then software"},
-      {"skip", 1, "mixed vertex processing is tried first, then software"}}},
-    {"surface-depth",
-     Store::kSettings,
-     13,
-     "the colour depth of GPU surfaces",
-     0,
-     -1,
-     {{"32", 0, "32-bit surfaces (A8R8G8B8)"}, {"16", 1, "16-bit surfaces (A4R4G4B4)"}}},
-    {"gpu-option",
-     Store::kSettings,
-     14,
-     "a drawing option of the GPU sprite layers",
-     0,
-     -1,
-     {{"on", 1, "the GPU drawing option is on"}, {"off", 0, "the GPU drawing option is off"}}},
-    {"desktop-composition",
-     Store::kSettings,
-     22,
-     "the desktop compositor while the game runs",
-     0,
-     -1,
-     {{"keep", 0, "the desktop compositor is left as it is"},
-      {"off", 1, "the game switches desktop composition off when it starts"}}},
-    {"save-folder",
-     Store::kSaveFolder,
-     static_cast<int>(orv::SAVE_FOLDER_MODE_INDEX),
-     "where save files are written",
-     0,
-     -1,
-     {{"game", 0, "saves go to the folder \"save\" in the game folder"},
-      {"data", 1, "saves go to the user's data folder: PUBLISHER_SaveData/TITLE/save/"},
-      {"documents", 2, "saves go to the documents folder: PUBLISHER_SaveData/TITLE/save/"},
-      {"my-games", 3, "saves go to the documents folder: My Games/PUBLISHER_SaveData/TITLE/save/"}}},
+constexpr SettingRow kSaveFolder = {
+    static_cast<uint8_t>(orv::SAVE_FOLDER_MODE_INDEX),
+    "save-folder",
+    "where save files are written",
+    0,
+    -1,
+    {{"game", 0, "saves go to the folder \"save\" in the game folder"},
+     {"data", 1, "saves go to the user's data folder: PUBLISHER_SaveData/TITLE/save/"},
+     {"documents", 2, "saves go to the documents folder: PUBLISHER_SaveData/TITLE/save/"},
+     {"my-games", 3, "saves go to the documents folder: My Games/PUBLISHER_SaveData/TITLE/save/"}}};
+static_assert(orv::SettingChoiceCount(kSaveFolder) == orv::SAVE_FOLDER_MODE_COUNT, "one choice per save-folder mode");
+
+// One named setting and the file it lives in.
+struct Setting : SettingRow {
+  Store store;
 };
+
+constexpr size_t NamedSettingCount() {
+  size_t n = 1;  // the save folder
+  for (const SettingRow& row : orv::kUserSettings) n += row.name != nullptr;
+  return n;
+}
+
+// The named settings of ovcfg.dat in table order, then the save folder.
+constexpr std::array<Setting, NamedSettingCount()> MakeSettings() {
+  std::array<Setting, NamedSettingCount()> settings{};
+  size_t n = 0;
+  for (const SettingRow& row : orv::kUserSettings)
+    if (row.name) settings[n++] = Setting{row, Store::kSettings};
+  settings[n] = Setting{kSaveFolder, Store::kSaveFolder};
+  return settings;
+}
+constexpr std::array<Setting, NamedSettingCount()> kSettings = MakeSettings();
 
 constexpr const char* kSettingsName = "ovcfg.dat";
 constexpr const char* kSaveFolderName = "ovsfs.dat";
 constexpr int kValueCount = 32;
-static_assert(orv::SAVE_FOLDER_VALUE_COUNT == kValueCount);
+static_assert(orv::SAVE_FOLDER_VALUE_COUNT == kValueCount && orv::USER_SETTINGS_VALUE_COUNT == kValueCount);
 constexpr uint64_t kMaxFileSize = 1 << 20;  // the engine reads nothing larger
 
-int ChoiceCount(const Setting& s) {
-  int n = 0;
-  while (n < 4 && s.choices[n].name) ++n;
-  return n;
-}
+int ChoiceCount(const Setting& s) { return orv::SettingChoiceCount(s); }
 
 const Setting* FindSetting(std::string_view name) {
   for (const Setting& s : kSettings)
@@ -183,11 +85,7 @@ const Choice* FindChoice(const Setting& s, std::string_view name) {
 }
 
 // The choice a stored value means, or null when the engine ignores it.
-const Choice* ChoiceOfValue(const Setting& s, int32_t value) {
-  for (int i = 0; i < ChoiceCount(s); ++i)
-    if (s.choices[i].value == value) return &s.choices[i];
-  return s.otherValuesChoice >= 0 ? &s.choices[s.otherValuesChoice] : nullptr;
-}
+const Choice* ChoiceOfValue(const Setting& s, int32_t value) { return orv::SettingChoiceOf(s, value); }
 
 std::string AllowedValues(const Setting& s) {
   std::string text;

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
+#include "format/file_kind.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -49,8 +51,7 @@ std::string Shown(const std::string& cp932Name) {
 }
 
 std::string KindName(uint8_t kind) {
-  static const char* const kNames[] = {"other", "bmp", "png", "jpg", "gif", "wav", "ogg", "psd", "ocg", "psb", "webp"};
-  if (kind < sizeof kNames / sizeof kNames[0]) return kNames[kind];
+  if (kind < std::size(kFileKindNames)) return kFileKindNames[kind];
   return "kind" + std::to_string(kind);
 }
 
