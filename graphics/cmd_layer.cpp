@@ -6,18 +6,16 @@
 #include <string>
 #include <type_traits>
 
+#include "graphics/commands.h"
 #include "graphics/compose.h"
 #include "graphics/layers.h"
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
 #include "script/arguments.h"
-#include "script/handler_table.h"
 
 namespace orv {
 namespace {
 
-constexpr int kLayerSlot = 1;
-constexpr int kDeleteSlot = 3;
 constexpr int64_t kToneLimit = 0x1000000;
 
 int Fail(int32_t number, std::initializer_list<MessageArg> args = {}) { return ReportScriptError(number, true, args); }
@@ -120,7 +118,7 @@ int FitLayer(NameNode* node, const std::string& path) {
 }  // namespace
 
 int8_t CmdLayer() {
-  if (PrepareArguments(kLayerSlot) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   LayerState& layers = Layers();
   const std::string name = Text(0);
 
@@ -152,7 +150,7 @@ int8_t CmdLayer() {
   if (!node) {
     if (rp.kind == NODE_LEAF) {
       if (!ArgGiven(46) && !ArgGiven(47)) {
-        if (Runtime().ErrorReportSwitches[kLayerSlot]) return static_cast<int8_t>(Fail(101230, {name}));
+        if (Runtime().ErrorReportSwitches[CurrentSlot()]) return static_cast<int8_t>(Fail(101230, {name}));
         return 0;
       }
       if (!hasPriority) return static_cast<int8_t>(Fail(100240, {rp.path}));
@@ -331,7 +329,7 @@ int8_t CmdLayer() {
 }
 
 int8_t CmdDeleteLayer() {
-  if (PrepareArguments(kDeleteSlot) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   LayerTree& tree = Layers().tree;
   const ResolvedPath rp = ResolveLayerPath(Text(0), ArgGiven(1), ArgInteger(1));
   if (rp.error) return static_cast<int8_t>(Fail(rp.error, {rp.joined}));

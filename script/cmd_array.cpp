@@ -11,14 +11,13 @@
 #include "base/sjis.h"
 #include "runtime/report.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_eval.h"
-#include "script/handler_table.h"
 #include "script/variables.h"
 
 namespace orv {
 namespace {
 
-constexpr int kSlotArray = 102;
 constexpr int kSource = 0, kResult = 1, kRemove = 2, kSubstring = 3, kStart = 4, kLength = 5, kConvert = 6;
 constexpr int kUpper = 7, kUpperMultibyte = 8, kLower = 9, kLowerMultibyte = 10, kFullWidth = 11, kHalfWidth = 12;
 constexpr int kResize = 13, kInsert = 14, kDelete = 15, kResetGlobals = 16;
@@ -287,7 +286,7 @@ int ResetGlobals() {
 }  // namespace
 
 int8_t CmdArray() {
-  if (PrepareArguments(kSlotArray) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   if (ArgGiven(kConvert)) {
     const Named from = NamedBy(kSource), to = NamedBy(kResult);
     if (!from.given || !to.given) return 0;

@@ -7,16 +7,13 @@
 #include "base/hash.h"
 #include "runtime/runtime_state.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_eval.h"
 #include "script/expression_state.h"
-#include "script/handler_table.h"
 #include "script/script_state.h"
 
 namespace orv {
 namespace {
-
-constexpr int kSlotMath = 60;
-constexpr int kSlotDepthProjection = 61;
 
 // Arguments of CmdMath.
 constexpr int kResult = 0, kOperandX = 1, kOperandY = 2, kText = 3;
@@ -187,7 +184,7 @@ void WriteNumber(int32_t variable, int64_t element, int64_t value) {
 }  // namespace
 
 int8_t CmdMath() {
-  if (PrepareArguments(kSlotMath) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   int selector = 0;
   for (int s : kSelectorOrder)
     if (ArgGiven(s)) {
@@ -272,7 +269,7 @@ int8_t CmdMath() {
 }
 
 int8_t CmdDepthProjection() {
-  if (PrepareArguments(kSlotDepthProjection) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   const ArgumentSlot* pa = ArgSlot(0);
   const ArgumentSlot* qa = ArgSlot(1);
   if (!pa || !qa) return 0;

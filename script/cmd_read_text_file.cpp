@@ -7,21 +7,20 @@
 
 #include "base/sjis.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_state.h"
-#include "script/handler_table.h"
 #include "script/variables.h"
 #include "storage/data_sources.h"
 
 namespace orv {
 namespace {
 
-constexpr int kSlotReadTextFile = 98;
 constexpr int kFile = 0, kResult = 1;
 
 }  // namespace
 
 int8_t CmdReadTextFile() {
-  if (PrepareArguments(kSlotReadTextFile) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   std::string name = AsciiLowerCp932(std::string_view(ArgText(kFile), ArgTextLength(kFile)));
   std::replace(name.begin(), name.end(), '/', '\\');
   std::vector<uint8_t> bytes;

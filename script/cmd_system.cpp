@@ -9,12 +9,12 @@
 #include "devtools/debug_log.h"
 #include "runtime/message_format.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/handler_table.h"
 
 namespace orv {
 namespace {
 
-constexpr int kSlotSystem = 116;
 constexpr int kFunction = 0, kText1 = 6;
 // Each text argument is taken as into a 1024-byte buffer.
 constexpr size_t kSystemTextLimit = 1023;
@@ -44,7 +44,7 @@ std::string Text(int j) {
 }  // namespace
 
 int8_t CmdSystem() {
-  if (PrepareArguments(kSlotSystem) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   const int64_t function = ArgInteger(kFunction);
   switch (function) {
     case FN_DELETE_DEBUG_LOG:

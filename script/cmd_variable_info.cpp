@@ -8,13 +8,12 @@
 #include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/command_registry.h"
-#include "script/handler_table.h"
+#include "script/commands.h"
 #include "script/variables.h"
 
 namespace orv {
 namespace {
 
-constexpr int kSlotVariableInfo = 103;
 constexpr int kSource = 0, kResult = 1;
 constexpr int kType = 2, kCharWidth = 3, kDimensionCount = 4, kFirstDimension = 5, kLastDimension = 12, kLength = 13;
 constexpr int kSearch = 14, kSmallest = 15, kCharCode = 16;
@@ -82,7 +81,7 @@ int64_t Smallest(const Variable& v) {
 }  // namespace
 
 int8_t CmdVariableInfo() {
-  if (PrepareArguments(kSlotVariableInfo) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   const ArgumentSlot* source = ArgSlot(kSource);
   if (!source) return 0;
   const Variable* v = FindVariable(source->ResultVariable);
@@ -105,7 +104,7 @@ int8_t CmdVariableInfo() {
   } else if (selector == kCharWidth) {
     if (first == 0)
       return static_cast<int8_t>(ReportScriptError(
-          kErrEmptyText, true, {GetCommandName(kSlotVariableInfo), GetArgumentName(kSlotVariableInfo, kCharWidth)}));
+          kErrEmptyText, true, {GetCommandName(CurrentSlot()), GetArgumentName(CurrentSlot(), kCharWidth)}));
     rc = write(IsLeadByte(first) ? 2 : 1);
   } else if (selector == kDimensionCount) {
     rc = write(v->dimensionCount);

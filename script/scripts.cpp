@@ -237,7 +237,7 @@ void SwitchTaskScript(ScriptTask* task, uint16_t n) {
 
 // Slot 94: the script count, a script's value or name, or the E-mote switch.
 int8_t CmdScriptInfo() {
-  if (PrepareArguments(94) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   const MachineState& m = Machine();
   const ArgumentSlot* target = ArgSlot(5);
   if (!target || target->ResultVariable < 0) return 0;

@@ -9,6 +9,7 @@
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_eval.h"
 #include "script/script_state.h"
 #include "script/task.h"
@@ -20,6 +21,13 @@ namespace orv {
 namespace {
 
 constexpr const char* kLabelFileName = "ovbin\\ovl.obn";
+
+// The commands that open blocks, loops and routines: their stacks are
+// named after them when full, and they are the openers the closing
+// commands miss.
+constexpr int kBlockBegin = CommandSlot("BlockBegin");
+constexpr int kRepeatBegin = CommandSlot("RepeatBegin");
+constexpr int kCall = CommandSlot("Call");
 
 ScriptTask& Current() { return *Machine().currentTask; }
 
@@ -137,8 +145,8 @@ int JumpToLabel(ScriptTask* t, int32_t label) {
     block += caller.callerBlockDepth;
     repeat += caller.callerRepeatDepth;
   }
-  if (block >= kStackDepth) return StackFull(44);
-  if (repeat >= kStackDepth) return StackFull(55);
+  if (block >= kStackDepth) return StackFull(kBlockBegin);
+  if (repeat >= kStackDepth) return StackFull(kRepeatBegin);
   t->blockDepth = static_cast<int8_t>(block);
   t->repeatDepth = static_cast<int8_t>(repeat);
   return EnterLabel(t, l);
@@ -146,7 +154,7 @@ int JumpToLabel(ScriptTask* t, int32_t label) {
 
 // Slot 52: 1 or 0 into the result element when the label exists.
 int8_t CmdLabelExists() {
-  if (PrepareArguments(52) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   if (!ArgGiven(2)) return 0;
   const ArgumentSlot* target = ArgSlot(1);
   if (!target || target->ResultVariable < 0) return 0;
@@ -325,8 +333,8 @@ namespace {
 void JumpTo(ScriptTask& t, int32_t index) { t.instruction = index; }
 
 // The "n" of the break, restart, next commands: argument 0, default 1.
-bool Levels(int slot, int64_t* n) {
-  if (PrepareArguments(slot) != 0) return false;
+bool Levels(int64_t* n) {
+  if (PrepareArguments() != 0) return false;
   *n = ArgGiven(0) ? ArgInteger(0) : 1;
   return true;
 }
@@ -336,7 +344,7 @@ bool Levels(int slot, int64_t* n) {
 int8_t CmdBlockBegin() {
   ScriptTask& t = Current();
   const int32_t i = Machine().currentIndex;
-  if (t.blockDepth >= kStackDepth - 0 || t.blockDepth < 0) return StackFull(44);
+  if (t.blockDepth >= kStackDepth - 0 || t.blockDepth < 0) return StackFull(kBlockBegin);
   const ArgumentDescriptor* d = Descriptors(t, i);
   const uint8_t count = t.view.argumentCounts[i];
   auto& f = t.blocks[t.blockDepth];
@@ -356,7 +364,7 @@ int8_t CmdBlockBegin() {
 
 int8_t CmdBlockElse() {
   ScriptTask& t = Current();
-  if (t.blockDepth <= 0) return Unopened(11, 44);
+  if (t.blockDepth <= 0) return Unopened(CurrentSlot(), kBlockBegin);
   const int32_t i = Machine().currentIndex;
   const uint8_t count = t.view.argumentCounts[i];
   if (count == 0) return 0;
@@ -371,20 +379,22 @@ int8_t CmdBlockElse() {
 
 int8_t CmdBlockExit() {
   ScriptTask& t = Current();
-  if (t.blockDepth <= 0) return Unopened(11, 44);
+  // The compiler puts a block exit before each elif and else, so the
+  // message names the else.
+  if (t.blockDepth <= 0) return Unopened(CommandSlot("BlockElse"), kBlockBegin);
   JumpTo(t, t.blocks[t.blockDepth - 1]->endTarget);
   return 0;
 }
 
 namespace {
 
-int8_t BlockLeave(int slot, bool restart) {
+int8_t BlockLeave(bool restart) {
   int64_t n;
-  if (!Levels(slot, &n)) return -1;
+  if (!Levels(&n)) return -1;
   if (n <= 0) return 0;
   ScriptTask& t = Current();
   const int64_t depth = t.blockDepth - n + 1;
-  if (depth <= 0) return Unopened(slot, 44);
+  if (depth <= 0) return Unopened(CurrentSlot(), kBlockBegin);
   const BlockFrame& f = *t.blocks[depth - 1];
   t.repeatDepth = static_cast<int8_t>(f.repeatDepth);
   if (restart) {
@@ -397,13 +407,13 @@ int8_t BlockLeave(int slot, bool restart) {
   return 0;
 }
 
-int8_t RepeatLeave(int slot, bool clear) {
+int8_t RepeatLeave(bool clear) {
   int64_t n;
-  if (!Levels(slot, &n)) return -1;
+  if (!Levels(&n)) return -1;
   if (n <= 0) return 0;
   ScriptTask& t = Current();
   const int64_t depth = t.repeatDepth - n + 1;
-  if (depth <= 0) return Unopened(slot, 55);
+  if (depth <= 0) return Unopened(CurrentSlot(), kRepeatBegin);
   RepeatFrame& f = *t.repeats[depth - 1];
   t.repeatDepth = static_cast<int8_t>(depth);
   if (clear) f.counter = f.count = 0;
@@ -414,12 +424,12 @@ int8_t RepeatLeave(int slot, bool clear) {
 
 }  // namespace
 
-int8_t CmdBlockBreak() { return BlockLeave(46, false); }
-int8_t CmdBlockRestart() { return BlockLeave(47, true); }
+int8_t CmdBlockBreak() { return BlockLeave(false); }
+int8_t CmdBlockRestart() { return BlockLeave(true); }
 
 int8_t CmdBlockEnd() {
   ScriptTask& t = Current();
-  if (t.blockDepth <= 0) return Unopened(48, 44);
+  if (t.blockDepth <= 0) return Unopened(CurrentSlot(), kBlockBegin);
   --t.blockDepth;
   t.blocks[t.blockDepth]->endTarget = 0;
   return 0;
@@ -428,7 +438,7 @@ int8_t CmdBlockEnd() {
 int8_t CmdRepeatBegin() {
   ScriptTask& t = Current();
   const int32_t i = Machine().currentIndex;
-  if (t.repeatDepth >= kStackDepth || t.repeatDepth < 0) return StackFull(55);
+  if (t.repeatDepth >= kStackDepth || t.repeatDepth < 0) return StackFull(kRepeatBegin);
   const ArgumentDescriptor* d = Descriptors(t, i);
   const uint8_t count = t.view.argumentCounts[i];
   const int64_t times = count > 0 ? DescriptorInteger(t, d[0]) : -1;
@@ -465,8 +475,8 @@ int8_t CmdRepeatEnd() {
   return 0;
 }
 
-int8_t CmdRepeatBreak() { return RepeatLeave(56, true); }
-int8_t CmdRepeatNext() { return RepeatLeave(57, false); }
+int8_t CmdRepeatBreak() { return RepeatLeave(true); }
+int8_t CmdRepeatNext() { return RepeatLeave(false); }
 
 // ---- goto, call, return, wait -------------------------------------------------
 
@@ -549,10 +559,7 @@ bool EvaluateValues(const ScriptTask& t, int32_t i, int first, int64_t* ints, do
 int8_t CmdCall() {
   ScriptTask& t = Current();
   const int32_t i = Machine().currentIndex;
-  if (t.callDepth >= kStackDepth - 1 || t.callDepth < 0) {
-    std::string a = CommandName(43);
-    return Fatal(101600, {a.c_str(), a.c_str(), kStackDepth});
-  }
+  if (t.callDepth >= kStackDepth - 1 || t.callDepth < 0) return StackFull(kCall);
   CallFrame& callee = CallFrameAt(&t, t.callDepth + 1);
   if (!EvaluateValues(t, i, 1, callee.integerParameters, callee.realParameters, callee.textParameters,
                       &callee.parameters))
@@ -582,7 +589,7 @@ int8_t CmdReturn() {
   ScriptTask& t = Current();
   const int32_t i = m.currentIndex;
   if (t.callDepth <= 0) {
-    if (t.main) return Unopened(79, 43);
+    if (t.main) return Unopened(CurrentSlot(), kCall);
     EndTask(m.currentNode);
     return 1;
   }
@@ -601,7 +608,7 @@ int8_t CmdReturn() {
 }
 
 int8_t CmdWait() {
-  if (PrepareArguments(104) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   ScriptTask& t = Current();
   if (const int64_t frames = ArgInteger(0); frames != 0) {
     t.waitFrames = static_cast<int32_t>(static_cast<uint32_t>(frames));
@@ -656,6 +663,9 @@ int64_t ApplyPriority(uint8_t op, int64_t current, int64_t value) {
 }
 
 constexpr uint8_t kStateLead[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+// The state text belongs to the task command, which its messages name.
+constexpr int kTask = CommandSlot("Task");
 
 void PutDigits(std::string* s, uint64_t value, int digits) {
   for (int k = digits - 1; k >= 0; --k) s->push_back(static_cast<char>('a' + ((value >> (4 * k)) & 15)));
@@ -781,13 +791,13 @@ int DecodeTaskState(const char* text, size_t length, ScriptTask* task) {
     }
   }
   if (script < 0) {
-    std::string command = CommandName(95), shown(name);
+    std::string command = CommandName(kTask), shown(name);
     return ReportScriptError(102130, true, {command.c_str(), shown.c_str()});
   }
   if (!EnsureScriptLoaded(static_cast<uint32_t>(script))) return -1;
   for (int k = 0; k < d->callDepth; ++k)
     if (d->calls[k].script >= m.scriptNames.size())
-      return ReportScriptError(102130, true, {CommandName(95).c_str(), ""});
+      return ReportScriptError(102130, true, {CommandName(kTask).c_str(), ""});
 
   task->blockDepth = static_cast<int8_t>(d->blockDepth);
   for (int k = 0; k < d->blockDepth; ++k) {
@@ -814,7 +824,7 @@ int DecodeTaskState(const char* text, size_t length, ScriptTask* task) {
 }
 
 int8_t CmdTask() {
-  if (PrepareArguments(95) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   MachineState& m = Machine();
   RuntimeState& c = Runtime();
   NameNode* node = m.currentNode;
@@ -830,7 +840,7 @@ int8_t CmdTask() {
   const bool rerun = ArgGiven(37);
   if (ArgGiven(3) && !rerun) priority = ApplyPriority(ArgOperator(3), priority, ArgInteger(3));
   if (!node && !ArgGiven(34)) {
-    std::string command = CommandName(95);
+    std::string command = CommandName(CurrentSlot());
     return Fatal(101400, {command.c_str(), path.c_str()});
   }
   if (priority == -1) priority = 1;
@@ -872,9 +882,9 @@ int8_t CmdTask() {
 }
 
 int8_t CmdTaskEnd() {
-  if (PrepareArguments(96) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   MachineState& m = Machine();
-  const std::string command = CommandName(96);
+  const std::string command = CommandName(CurrentSlot());
   if (!ArgGiven(0)) {
     if (Current().main) return Fatal(101420, {command.c_str()});
     EndTask(m.currentNode);
@@ -892,7 +902,7 @@ int8_t CmdTaskEnd() {
 }
 
 int8_t CmdTaskInfo() {
-  if (PrepareArguments(97) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   MachineState& m = Machine();
   const ArgumentSlot* target = ArgSlot(1);
   if (!target || target->ResultVariable < 0) return 0;

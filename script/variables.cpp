@@ -10,6 +10,7 @@
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_eval.h"
 #include "script/script_state.h"
 #include "script/system_state.h"
@@ -305,8 +306,8 @@ int AssignSystem(uint16_t number, int64_t element, uint8_t op, const Expression&
 
 // ---- declarations -----------------------------------------------------------
 
-int8_t Declare(int slot, uint8_t type) {
-  if (PrepareArguments(slot) != 0) return -1;
+int8_t Declare(uint8_t type) {
+  if (PrepareArguments() != 0) return -1;
   Expression target, value;
   if (!ArgRaw(0, &target.code, &target.length, &target.type)) return 0;  // nothing named
   const bool quit = Runtime().QuitRequested;
@@ -638,16 +639,17 @@ int8_t CmdAssign() {
   const CurrentInstruction& in = Interpreter().instruction;
   if (in.argumentCount < 2 || !in.descriptors || !in.expressions)
     return static_cast<int8_t>(
-        ReportScriptError(kErrBadInstruction, true, {53, static_cast<int64_t>(in.argumentCount)}));
+        ReportScriptError(kErrBadInstruction, true, {in.slot, static_cast<int64_t>(in.argumentCount)}));
   Expression e[2];
   for (int i = 0; i < 2; ++i) {
     const ArgumentDescriptor& d = in.descriptors[i];
     if (static_cast<uint64_t>(d.expressionOffset) + d.expressionLength > in.expressionSize)
-      return static_cast<int8_t>(ReportScriptError(kErrBadInstruction, true, {53, static_cast<int>(d.argumentNumber)}));
+      return static_cast<int8_t>(
+          ReportScriptError(kErrBadInstruction, true, {in.slot, static_cast<int>(d.argumentNumber)}));
     e[i] = {d.expressionType, in.expressions + d.expressionOffset, d.expressionLength};
   }
   const uint8_t op = in.descriptors[0].argOperator;
-  if (op > 8) return static_cast<int8_t>(ReportScriptError(kErrBadInstruction, true, {53, static_cast<int>(op)}));
+  if (op > 8) return static_cast<int8_t>(ReportScriptError(kErrBadInstruction, true, {in.slot, static_cast<int>(op)}));
 
   const bool quit = Runtime().QuitRequested;
   Vars().evaluatingTarget = true;
@@ -679,8 +681,8 @@ int8_t CmdAssign() {
   return static_cast<int8_t>(rc);
 }
 
-int8_t CmdDeclareInt() { return Declare(50, VAR_INTEGER); }
-int8_t CmdDeclareReal() { return Declare(25, VAR_REAL); }
-int8_t CmdDeclareText() { return Declare(92, VAR_TEXT); }
+int8_t CmdDeclareInt() { return Declare(VAR_INTEGER); }
+int8_t CmdDeclareReal() { return Declare(VAR_REAL); }
+int8_t CmdDeclareText() { return Declare(VAR_TEXT); }
 
 }  // namespace orv

@@ -129,12 +129,6 @@ int SetElementText(uint16_t number, int64_t element, const char* text, size_t le
 // Up to 4095 bytes and a NUL into out (4096 bytes); the length.
 size_t GetElementText(uint16_t number, int64_t element, char* out);
 
-// Command slots 53, 50, 25, 92.
-int8_t CmdAssign();
-int8_t CmdDeclareInt();
-int8_t CmdDeclareReal();
-int8_t CmdDeclareText();
-
 // The variable table's section of the engine state block.
 extern VariableState* g_variableSection;
 inline VariableState& Variables() { return *g_variableSection; }
