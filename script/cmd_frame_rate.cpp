@@ -10,8 +10,8 @@ namespace orv {
 int8_t CmdFrameRate() {
   if (PrepareArguments() != 0) return -1;
   std::optional<int64_t> rate, skip;
-  if (ArgGiven(0)) rate = ArgInteger(0);
-  if (ArgGiven(1)) skip = ArgInteger(1);
+  if (ArgGiven(FrameRateArg::fps)) rate = ArgInteger(FrameRateArg::fps);
+  if (ArgGiven(FrameRateArg::frame_skip)) skip = ArgInteger(FrameRateArg::frame_skip);
   return static_cast<int8_t>(SetFrameRate(rate, skip));
 }
 

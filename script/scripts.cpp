@@ -239,23 +239,23 @@ void SwitchTaskScript(ScriptTask* task, uint16_t n) {
 int8_t CmdScriptInfo() {
   if (PrepareArguments() != 0) return -1;
   const MachineState& m = Machine();
-  const ArgumentSlot* target = ArgSlot(5);
+  const ArgumentSlot* target = ArgSlot(ScriptInfoArg::result);
   if (!target || target->ResultVariable < 0) return 0;
   const uint16_t var = static_cast<uint16_t>(target->ResultVariable);
   const int64_t element = target->ResultElement;
-  const int64_t which = ArgInteger(4) - 1;
+  const int64_t which = ArgInteger(ScriptInfoArg::index) - 1;
   const int64_t count = static_cast<int64_t>(m.scriptNames.size());
   const bool inRange = which >= 0 && which < count;
-  if (ArgGiven(1)) return static_cast<int8_t>(SetElementNumber(var, element, count));
-  if (ArgGiven(2))
+  if (ArgGiven(ScriptInfoArg::count)) return static_cast<int8_t>(SetElementNumber(var, element, count));
+  if (ArgGiven(ScriptInfoArg::value))
     return static_cast<int8_t>(SetElementNumber(
         var, element, inRange && which < static_cast<int64_t>(m.scriptValues.size()) ? m.scriptValues[which] : 0));
-  if (ArgGiven(0)) {
+  if (ArgGiven(ScriptInfoArg::name)) {
     const std::string& name = inRange ? m.scriptNames[which] : std::string();
     return static_cast<int8_t>(SetElementText(var, element, name.data(), name.size()));
   }
   // No animated-character player is built into this engine.
-  if (ArgGiven(3)) return static_cast<int8_t>(SetElementNumber(var, element, 0));
+  if (ArgGiven(ScriptInfoArg::emote)) return static_cast<int8_t>(SetElementNumber(var, element, 0));
   return static_cast<int8_t>(SetElementNumber(var, element, 0));
 }
 

@@ -48,6 +48,9 @@ int8_t StackFull(int slot) {
   return Fatal(101600, {a.c_str(), a.c_str(), kStackDepth});
 }
 
+// The control-flow commands read their descriptors in place, by argument
+// number: the compiler writes them in argument order, so descriptor k
+// carries argument k.
 const ArgumentDescriptor* Descriptors(const ScriptTask& t, int32_t i) {
   return t.view.arguments + t.view.firstArgument[i];
 }
@@ -152,13 +155,13 @@ int JumpToLabel(ScriptTask* t, int32_t label) {
   return EnterLabel(t, l);
 }
 
-// Slot 52: 1 or 0 into the result element when the label exists.
+// 1 or 0 into the result element when the label exists.
 int8_t CmdLabelExists() {
   if (PrepareArguments() != 0) return -1;
-  if (!ArgGiven(2)) return 0;
-  const ArgumentSlot* target = ArgSlot(1);
+  if (!ArgGiven(LabelExistsArg::enable)) return 0;
+  const ArgumentSlot* target = ArgSlot(LabelExistsArg::result);
   if (!target || target->ResultVariable < 0) return 0;
-  const bool found = FindLabel(ArgText(0), ArgTextLength(0)) >= 0;
+  const bool found = FindLabel(ArgText(LabelExistsArg::label), ArgTextLength(LabelExistsArg::label)) >= 0;
   const uint16_t var = static_cast<uint16_t>(target->ResultVariable);
   Variable* v = FindVariable(var);
   if (!v || target->ResultElement < 0 || target->ResultElement >= v->count) return 0;
@@ -332,10 +335,11 @@ namespace {
 
 void JumpTo(ScriptTask& t, int32_t index) { t.instruction = index; }
 
-// The "n" of the break, restart, next commands: argument 0, default 1.
-bool Levels(int64_t* n) {
+// The "n" of the break, restart and next commands: their levels argument,
+// default 1.
+bool Levels(int levelsArgument, int64_t* n) {
   if (PrepareArguments() != 0) return false;
-  *n = ArgGiven(0) ? ArgInteger(0) : 1;
+  *n = ArgGiven(levelsArgument) ? ArgInteger(levelsArgument) : 1;
   return true;
 }
 
@@ -351,13 +355,15 @@ int8_t CmdBlockBegin() {
   if (!f) f = std::make_unique<BlockFrame>();
   f->repeatDepth = static_cast<uint8_t>(t.repeatDepth);
   f->beginIndex = i;
-  f->endTarget = count > 2 ? static_cast<int32_t>(d[2].expressionLength) : 0;
+  f->endTarget =
+      count > BlockBeginArg::end_target ? static_cast<int32_t>(d[BlockBeginArg::end_target].expressionLength) : 0;
   ++t.blockDepth;
   if (count == 0) return 0;
-  const int64_t cond = DescriptorInteger(t, d[0]);
+  const int64_t cond = DescriptorInteger(t, d[BlockBeginArg::condition]);
   if (Quit()) return -1;
   if (cond != 0) return 0;
-  const int32_t next = count > 1 ? static_cast<int32_t>(d[1].expressionLength) : 0;
+  const int32_t next =
+      count > BlockBeginArg::next_branch ? static_cast<int32_t>(d[BlockBeginArg::next_branch].expressionLength) : 0;
   JumpTo(t, next != 0 ? next : f->endTarget);
   return 0;
 }
@@ -369,10 +375,11 @@ int8_t CmdBlockElse() {
   const uint8_t count = t.view.argumentCounts[i];
   if (count == 0) return 0;
   const ArgumentDescriptor* d = Descriptors(t, i);
-  const int64_t cond = DescriptorInteger(t, d[0]);
+  const int64_t cond = DescriptorInteger(t, d[BlockElseArg::condition]);
   if (Quit()) return -1;
   if (cond != 0) return 0;
-  const int32_t next = count > 1 ? static_cast<int32_t>(d[1].expressionLength) : 0;
+  const int32_t next =
+      count > BlockElseArg::next_branch ? static_cast<int32_t>(d[BlockElseArg::next_branch].expressionLength) : 0;
   JumpTo(t, next != 0 ? next : t.blocks[t.blockDepth - 1]->endTarget);
   return 0;
 }
@@ -388,9 +395,9 @@ int8_t CmdBlockExit() {
 
 namespace {
 
-int8_t BlockLeave(bool restart) {
+int8_t BlockLeave(int levelsArgument, bool restart) {
   int64_t n;
-  if (!Levels(&n)) return -1;
+  if (!Levels(levelsArgument, &n)) return -1;
   if (n <= 0) return 0;
   ScriptTask& t = Current();
   const int64_t depth = t.blockDepth - n + 1;
@@ -407,9 +414,9 @@ int8_t BlockLeave(bool restart) {
   return 0;
 }
 
-int8_t RepeatLeave(bool clear) {
+int8_t RepeatLeave(int levelsArgument, bool clear) {
   int64_t n;
-  if (!Levels(&n)) return -1;
+  if (!Levels(levelsArgument, &n)) return -1;
   if (n <= 0) return 0;
   ScriptTask& t = Current();
   const int64_t depth = t.repeatDepth - n + 1;
@@ -424,8 +431,8 @@ int8_t RepeatLeave(bool clear) {
 
 }  // namespace
 
-int8_t CmdBlockBreak() { return BlockLeave(false); }
-int8_t CmdBlockRestart() { return BlockLeave(true); }
+int8_t CmdBlockBreak() { return BlockLeave(BlockBreakArg::levels, false); }
+int8_t CmdBlockRestart() { return BlockLeave(BlockRestartArg::levels, true); }
 
 int8_t CmdBlockEnd() {
   ScriptTask& t = Current();
@@ -441,13 +448,14 @@ int8_t CmdRepeatBegin() {
   if (t.repeatDepth >= kStackDepth || t.repeatDepth < 0) return StackFull(kRepeatBegin);
   const ArgumentDescriptor* d = Descriptors(t, i);
   const uint8_t count = t.view.argumentCounts[i];
-  const int64_t times = count > 0 ? DescriptorInteger(t, d[0]) : -1;
+  const int64_t times = count > RepeatBeginArg::count ? DescriptorInteger(t, d[RepeatBeginArg::count]) : -1;
   if (Quit()) return -1;
   auto& f = t.repeats[t.repeatDepth];
   if (!f) f = std::make_unique<RepeatFrame>();
   f->blockDepth = static_cast<uint8_t>(t.blockDepth);
   f->bodyIndex = i + 1;
-  f->endTarget = count > 1 ? static_cast<int32_t>(d[1].expressionLength) : i + 1;
+  f->endTarget =
+      count > RepeatBeginArg::end_target ? static_cast<int32_t>(d[RepeatBeginArg::end_target].expressionLength) : i + 1;
   f->counter = 1;
   f->count = times;
   ++t.repeatDepth;
@@ -475,8 +483,8 @@ int8_t CmdRepeatEnd() {
   return 0;
 }
 
-int8_t CmdRepeatBreak() { return RepeatLeave(true); }
-int8_t CmdRepeatNext() { return RepeatLeave(false); }
+int8_t CmdRepeatBreak() { return RepeatLeave(RepeatBreakArg::levels, true); }
+int8_t CmdRepeatNext() { return RepeatLeave(RepeatNextArg::levels, false); }
 
 // ---- goto, call, return, wait -------------------------------------------------
 
@@ -499,7 +507,7 @@ int8_t CmdGoto() {
   ScriptTask& t = Current();
   const int32_t i = Machine().currentIndex;
   if (t.view.argumentCounts[i] == 0) return 0;
-  const ArgumentDescriptor& d = Descriptors(t, i)[0];
+  const ArgumentDescriptor& d = Descriptors(t, i)[GotoArg::label];
   int32_t label;
   if (d.expressionLength >= 0x10000000u) {
     label = static_cast<int32_t>(d.expressionLength & 0x0FFFFFFFu);
@@ -519,7 +527,10 @@ void DecodeCounts(uint16_t w, uint8_t counts[3]) {
 }
 
 // Evaluates the values of a call or return into the given arrays: argument
-// numbers first, first + 16 and first + 32 for integers, reals and texts.
+// numbers from first (int1) for integers, first + 16 (real1) for reals and
+// first + 32 (text1) for texts.
+static_assert(CallArg::real1 == CallArg::int1 + kCallValues && CallArg::text1 == CallArg::real1 + kCallValues);
+static_assert(ReturnArg::real1 == ReturnArg::int1 + kCallValues && ReturnArg::text1 == ReturnArg::real1 + kCallValues);
 bool EvaluateValues(const ScriptTask& t, int32_t i, int first, int64_t* ints, double* reals, std::string* texts,
                     CallValueCounts* counts) {
   *counts = CallValueCounts{};
@@ -561,13 +572,13 @@ int8_t CmdCall() {
   const int32_t i = Machine().currentIndex;
   if (t.callDepth >= kStackDepth - 1 || t.callDepth < 0) return StackFull(kCall);
   CallFrame& callee = CallFrameAt(&t, t.callDepth + 1);
-  if (!EvaluateValues(t, i, 1, callee.integerParameters, callee.realParameters, callee.textParameters,
+  if (!EvaluateValues(t, i, CallArg::int1, callee.integerParameters, callee.realParameters, callee.textParameters,
                       &callee.parameters))
     return -1;
   int32_t label = -1;
   const ArgumentDescriptor* d = Descriptors(t, i);
   for (uint8_t a = 0; a < t.view.argumentCounts[i]; ++a) {
-    if (d[a].argumentNumber != 0) continue;
+    if (d[a].argumentNumber != CallArg::label) continue;
     const uint32_t resolved = d[a].expressionType | static_cast<uint32_t>(d[a].argOperator) << 8;
     label = resolved != 0 ? static_cast<int32_t>(resolved) : LabelFromText(t, d[a], EVAL_TEXT_INTEGER);
     if (label < 0) return -1;
@@ -594,7 +605,8 @@ int8_t CmdReturn() {
     return 1;
   }
   CallFrame& caller = CallFrameAt(&t, t.callDepth - 1);
-  if (!EvaluateValues(t, i, 0, caller.integerReturns, caller.realReturns, caller.textReturns, &caller.returns))
+  if (!EvaluateValues(t, i, ReturnArg::int1, caller.integerReturns, caller.realReturns, caller.textReturns,
+                      &caller.returns))
     return -1;
   --t.callDepth;
   t.blockDepth = static_cast<int8_t>(caller.callerBlockDepth);
@@ -610,11 +622,11 @@ int8_t CmdReturn() {
 int8_t CmdWait() {
   if (PrepareArguments() != 0) return -1;
   ScriptTask& t = Current();
-  if (const int64_t frames = ArgInteger(0); frames != 0) {
+  if (const int64_t frames = ArgInteger(WaitArg::frames); frames != 0) {
     t.waitFrames = static_cast<int32_t>(static_cast<uint32_t>(frames));
     return 1;
   }
-  if (const int64_t ms = ArgInteger(1); ms != 0) {
+  if (const int64_t ms = ArgInteger(WaitArg::milliseconds); ms != 0) {
     t.waitUntil = platform::NowMs() + static_cast<uint32_t>(ms);
     return 1;
   }
@@ -829,26 +841,27 @@ int8_t CmdTask() {
   RuntimeState& c = Runtime();
   NameNode* node = m.currentNode;
   std::string path;
-  if (ArgGiven(0)) {
+  if (ArgGiven(TaskArg::path)) {
     NodeKind kind;
-    if (!TaskPath(0, &path, &kind)) return -1;
+    if (!TaskPath(TaskArg::path, &path, &kind)) return -1;
     node = FindNode(m.tasks, path, kind);
   } else if (node) {
     path = NodePath(node);
   }
   int64_t priority = node ? node->priority : 1;
-  const bool rerun = ArgGiven(37);
-  if (ArgGiven(3) && !rerun) priority = ApplyPriority(ArgOperator(3), priority, ArgInteger(3));
-  if (!node && !ArgGiven(34)) {
+  const bool rerun = ArgGiven(TaskArg::rerun);
+  if (ArgGiven(TaskArg::priority) && !rerun)
+    priority = ApplyPriority(ArgOperator(TaskArg::priority), priority, ArgInteger(TaskArg::priority));
+  if (!node && !ArgGiven(TaskArg::label)) {
     std::string command = CommandName(CurrentSlot());
     return Fatal(101400, {command.c_str(), path.c_str()});
   }
   if (priority == -1) priority = 1;
-  if (node && ArgGiven(3) && !rerun && priority != node->priority) ReprioritiseNode(node, priority);
+  if (node && ArgGiven(TaskArg::priority) && !rerun && priority != node->priority) ReprioritiseNode(node, priority);
   ScriptTask* t = TaskOf(node);
-  if (ArgGiven(34)) {
-    const int32_t label = FindLabel(ArgText(34), ArgTextLength(34));
-    if (label < 0) return Fatal(108180, {ArgText(34)});
+  if (ArgGiven(TaskArg::label)) {
+    const int32_t label = FindLabel(ArgText(TaskArg::label), ArgTextLength(TaskArg::label));
+    if (label < 0) return Fatal(108180, {ArgText(TaskArg::label)});
     if (!node) {
       int error = 0;
       node = CreateTask(path, priority, &error);
@@ -866,17 +879,18 @@ int8_t CmdTask() {
       t->textParameters[k].clear();
     }
     for (int k = 0; k < 10; ++k) {
-      t->integerParameters[k] = ArgInteger(4 + k);
-      t->realParameters[k] = static_cast<double>(ArgInteger(14 + k));
+      t->integerParameters[k] = ArgInteger(TaskArg::int1 + k);
+      t->realParameters[k] = static_cast<double>(ArgInteger(TaskArg::real1 + k));
     }
   }
   if (!t) return 0;
-  if (ArgGiven(1)) t->runFlag = static_cast<uint8_t>(ArgInteger(1));
-  if (ArgGiven(2)) t->liveFlag = static_cast<uint8_t>(ArgInteger(2));
-  if (ArgGiven(35) && DecodeTaskState(ArgText(35), ArgTextLength(35), t) != 0) return -1;
+  if (ArgGiven(TaskArg::run)) t->runFlag = static_cast<uint8_t>(ArgInteger(TaskArg::run));
+  if (ArgGiven(TaskArg::live)) t->liveFlag = static_cast<uint8_t>(ArgInteger(TaskArg::live));
+  if (ArgGiven(TaskArg::state) && DecodeTaskState(ArgText(TaskArg::state), ArgTextLength(TaskArg::state), t) != 0)
+    return -1;
   if (rerun) {
     c.RerunRequest[0] = 1;
-    if (ArgGiven(3)) Machine().ResumeKey = ArgInteger(3);
+    if (ArgGiven(TaskArg::priority)) Machine().ResumeKey = ArgInteger(TaskArg::priority);
   }
   return 0;
 }
@@ -885,14 +899,14 @@ int8_t CmdTaskEnd() {
   if (PrepareArguments() != 0) return -1;
   MachineState& m = Machine();
   const std::string command = CommandName(CurrentSlot());
-  if (!ArgGiven(0)) {
+  if (!ArgGiven(TaskEndArg::path)) {
     if (Current().main) return Fatal(101420, {command.c_str()});
     EndTask(m.currentNode);
     return 1;
   }
   std::string path;
   NodeKind kind;
-  if (!TaskPath(0, &path, &kind)) return -1;
+  if (!TaskPath(TaskEndArg::path, &path, &kind)) return -1;
   if (path == "SYSTEM") return Fatal(101420, {command.c_str()});
   NameNode* node = FindNode(m.tasks, path, kind);
   if (!node) return Fatal(101400, {command.c_str(), path.c_str()});
@@ -904,15 +918,15 @@ int8_t CmdTaskEnd() {
 int8_t CmdTaskInfo() {
   if (PrepareArguments() != 0) return -1;
   MachineState& m = Machine();
-  const ArgumentSlot* target = ArgSlot(1);
+  const ArgumentSlot* target = ArgSlot(TaskInfoArg::result);
   if (!target || target->ResultVariable < 0) return 0;
   const uint16_t var = static_cast<uint16_t>(target->ResultVariable);
   const int64_t element = target->ResultElement;
   NameNode* node = m.currentNode;
-  if (ArgGiven(0)) {
+  if (ArgGiven(TaskInfoArg::path)) {
     std::string path;
     NodeKind kind;
-    if (!TaskPath(0, &path, &kind)) return -1;
+    if (!TaskPath(TaskInfoArg::path, &path, &kind)) return -1;
     node = FindNode(m.tasks, path, kind);
   }
   ScriptTask* t = TaskOf(node);
@@ -926,24 +940,24 @@ int8_t CmdTaskInfo() {
   const bool inCall = t->callDepth > 0 && t->calls[0];
   const uint16_t outerScript = inCall ? t->calls[0]->returnScript : t->script;
   const int32_t lastLine = GetLine(*t, t->instruction - 1);
-  if (ArgGiven(2)) return number(1);
-  if (ArgGiven(3)) return number(t->runFlag);
-  if (ArgGiven(4)) return number(t->liveFlag);
-  if (ArgGiven(5)) return number(node->priority);
-  if (ArgGiven(6)) return words(GetScriptName(t->script));
-  if (ArgGiven(9)) return words(GetScriptName(outerScript));
-  if (ArgGiven(8)) return number(lastLine);
-  if (ArgGiven(11)) return number(inCall ? t->calls[0]->callLine : lastLine);
-  if (ArgGiven(12)) return number(t->textPosition[0]);
-  if (ArgGiven(13)) return number(t->textPosition[1]);
-  if (ArgGiven(16)) return number(t->blockDepth);
-  if (ArgGiven(17)) return number(t->callDepth);
-  if (ArgGiven(18)) return number(t->repeatDepth);
-  if (ArgGiven(7)) return number(t->script);
-  if (ArgGiven(10) && !ArgGiven(19)) return number(outerScript);
-  if (ArgGiven(19)) {
+  if (ArgGiven(TaskInfoArg::exists)) return number(1);
+  if (ArgGiven(TaskInfoArg::run)) return number(t->runFlag);
+  if (ArgGiven(TaskInfoArg::live)) return number(t->liveFlag);
+  if (ArgGiven(TaskInfoArg::priority)) return number(node->priority);
+  if (ArgGiven(TaskInfoArg::script_name)) return words(GetScriptName(t->script));
+  if (ArgGiven(TaskInfoArg::call_script_name)) return words(GetScriptName(outerScript));
+  if (ArgGiven(TaskInfoArg::line)) return number(lastLine);
+  if (ArgGiven(TaskInfoArg::call_line)) return number(inCall ? t->calls[0]->callLine : lastLine);
+  if (ArgGiven(TaskInfoArg::text_x)) return number(t->textPosition[0]);
+  if (ArgGiven(TaskInfoArg::text_y)) return number(t->textPosition[1]);
+  if (ArgGiven(TaskInfoArg::block_depth)) return number(t->blockDepth);
+  if (ArgGiven(TaskInfoArg::call_depth)) return number(t->callDepth);
+  if (ArgGiven(TaskInfoArg::repeat_depth)) return number(t->repeatDepth);
+  if (ArgGiven(TaskInfoArg::script_number)) return number(t->script);
+  if (ArgGiven(TaskInfoArg::call_script_number) && !ArgGiven(TaskInfoArg::state)) return number(outerScript);
+  if (ArgGiven(TaskInfoArg::state)) {
     std::string s = EncodeTaskState(*t);
-    if (ArgGiven(10)) {
+    if (ArgGiven(TaskInfoArg::call_script_number)) {
       char buffer[kTextBufferSize];
       size_t n = IntegerToText(outerScript, buffer);
       s.insert(0, buffer, n);

@@ -1,5 +1,5 @@
 // The variable table: storage, limits, initial values, element setters, and
-// the assignment (slot 53) and declaration (slots 50, 25, 92) commands.
+// the assignment and declaration commands.
 #include "script/variables.h"
 
 #include <algorithm>
@@ -306,10 +306,12 @@ int AssignSystem(uint16_t number, int64_t element, uint8_t op, const Expression&
 
 // ---- declarations -----------------------------------------------------------
 
-int8_t Declare(uint8_t type) {
+// The three declarations differ in the type only; each names its own target
+// and initial value arguments.
+int8_t Declare(uint8_t type, int targetArgument, int valueArgument) {
   if (PrepareArguments() != 0) return -1;
   Expression target, value;
-  if (!ArgRaw(0, &target.code, &target.length, &target.type)) return 0;  // nothing named
+  if (!ArgRaw(targetArgument, &target.code, &target.length, &target.type)) return 0;  // nothing named
   const bool quit = Runtime().QuitRequested;
   SetDeclarationMode(true);
   EvalInteger(target.type, target.code, target.length);
@@ -323,7 +325,7 @@ int8_t Declare(uint8_t type) {
     d = 1;
     dims[0] = 1;
   }
-  const bool given = ArgRaw(1, &value.code, &value.length, &value.type);
+  const bool given = ArgRaw(valueArgument, &value.code, &value.length, &value.type);
   const uint16_t n = static_cast<uint16_t>(number);
   int rc;
   if (type == VAR_INTEGER) {
@@ -636,53 +638,59 @@ size_t GetElementText(uint16_t number, int64_t element, char* out) {
 // ---- commands ---------------------------------------------------------------------
 
 int8_t CmdAssign() {
+  // The operands are read in place rather than through PrepareArguments: the
+  // compiler writes the target and the value as the first two descriptors,
+  // in argument order.
+  static_assert(AssignArg::target == 0 && AssignArg::value == 1, "descriptor k carries argument k");
   const CurrentInstruction& in = Interpreter().instruction;
   if (in.argumentCount < 2 || !in.descriptors || !in.expressions)
     return static_cast<int8_t>(
         ReportScriptError(kErrBadInstruction, true, {in.slot, static_cast<int64_t>(in.argumentCount)}));
   Expression e[2];
-  for (int i = 0; i < 2; ++i) {
+  for (int i : {AssignArg::target, AssignArg::value}) {
     const ArgumentDescriptor& d = in.descriptors[i];
     if (static_cast<uint64_t>(d.expressionOffset) + d.expressionLength > in.expressionSize)
       return static_cast<int8_t>(
           ReportScriptError(kErrBadInstruction, true, {in.slot, static_cast<int>(d.argumentNumber)}));
     e[i] = {d.expressionType, in.expressions + d.expressionOffset, d.expressionLength};
   }
-  const uint8_t op = in.descriptors[0].argOperator;
+  const Expression& target = e[AssignArg::target];
+  const Expression& value = e[AssignArg::value];
+  const uint8_t op = in.descriptors[AssignArg::target].argOperator;
   if (op > 8) return static_cast<int8_t>(ReportScriptError(kErrBadInstruction, true, {in.slot, static_cast<int>(op)}));
 
   const bool quit = Runtime().QuitRequested;
   Vars().evaluatingTarget = true;
-  EvalInteger(e[0].type, e[0].code, e[0].length);
+  EvalInteger(target.type, target.code, target.length);
   Vars().evaluatingTarget = false;
   if (Failed(quit)) return -1;
   const VariableReference r = ExpressionReference();
   if (r.ResultVariable < 0) return 0;  // no variable named: nothing to assign
   const uint16_t number = static_cast<uint16_t>(r.ResultVariable);
 
-  if (number < kFirstUserVariable) return static_cast<int8_t>(AssignSystem(number, r.ResultElement, op, e[1]));
-  if (!r.IsAssignTarget) return static_cast<int8_t>(AssignElement(number, r.ResultElement, op, e[1]));
+  if (number < kFirstUserVariable) return static_cast<int8_t>(AssignSystem(number, r.ResultElement, op, value));
+  if (!r.IsAssignTarget) return static_cast<int8_t>(AssignElement(number, r.ResultElement, op, value));
 
   Variable* v = FindVariable(number);
   if (!v || v->type == VAR_EMPTY)
     return static_cast<int8_t>(ReportScriptError(kErrNoVariable, true, {static_cast<int>(number)}));
   int rc;
   if (v->type == VAR_INTEGER) {
-    int64_t x = EvalInteger(e[1].type, e[1].code, e[1].length);
+    int64_t x = EvalInteger(value.type, value.code, value.length);
     rc = Failed(quit) ? -1 : SetWholeInteger(number, x);
   } else if (v->type == VAR_REAL) {
-    double x = EvalReal(e[1].type, e[1].code, e[1].length);
+    double x = EvalReal(value.type, value.code, value.length);
     rc = Failed(quit) ? -1 : SetWholeReal(number, x);
   } else {
     char buffer[kTextBufferSize];
-    size_t n = EvalText(e[1].type, buffer, e[1].code, e[1].length);
+    size_t n = EvalText(value.type, buffer, value.code, value.length);
     rc = Failed(quit) ? -1 : SetWholeText(number, buffer, n);
   }
   return static_cast<int8_t>(rc);
 }
 
-int8_t CmdDeclareInt() { return Declare(VAR_INTEGER); }
-int8_t CmdDeclareReal() { return Declare(VAR_REAL); }
-int8_t CmdDeclareText() { return Declare(VAR_TEXT); }
+int8_t CmdDeclareInt() { return Declare(VAR_INTEGER, DeclareIntArg::target, DeclareIntArg::initial_value); }
+int8_t CmdDeclareReal() { return Declare(VAR_REAL, DeclareRealArg::target, DeclareRealArg::initial_value); }
+int8_t CmdDeclareText() { return Declare(VAR_TEXT, DeclareTextArg::target, DeclareTextArg::initial_value); }
 
 }  // namespace orv
