@@ -7,6 +7,7 @@
 #include "base/hash.h"
 #include "format/command_table.h"
 #include "format/label_file_format.h"
+#include "platform/text.h"
 #include "runtime/report.h"
 #include "script/task.h"
 #include "storage/data_sources.h"
@@ -21,6 +22,21 @@ constexpr const char* kLabelFileName = "ovbin\\ovl.obn";
 constexpr int kBlockBegin = CommandSlot("BlockBegin");
 constexpr int kRepeatBegin = CommandSlot("RepeatBegin");
 
+// What is wrong with a label record the parser could read: a script, depth
+// or instruction the title cannot have. Empty when nothing is.
+std::string RecordFault(const LabelRecord& r, size_t scripts) {
+  auto outside = [](const char* what, int64_t value, const std::string& limit) {
+    return std::string(what) + " " + std::to_string(value) + " outside " + limit;
+  };
+  if (r.scriptNumber < 0 || static_cast<size_t>(r.scriptNumber) >= scripts)
+    return outside("script number", r.scriptNumber, "the title's " + std::to_string(scripts) + " scripts");
+  const std::string depths = "0-" + std::to_string(kStackDepth - 1);
+  if (r.blockDepth < 0 || r.blockDepth >= kStackDepth) return outside("block depth", r.blockDepth, depths);
+  if (r.repeatDepth < 0 || r.repeatDepth >= kStackDepth) return outside("repeat depth", r.repeatDepth, depths);
+  if (r.instructionIndex < 0) return "negative instruction index " + std::to_string(r.instructionIndex);
+  return {};
+}
+
 }  // namespace
 
 int LoadLabels() {
@@ -28,14 +44,21 @@ int LoadLabels() {
   if (LoadDataFile(kLabelFileName, &bytes) != 0) return -1;
   LabelFile file;
   const char* reason = nullptr;
-  if (ParseLabelFile(bytes.data(), bytes.size(), &file, &reason) != 0)
-    return ReportError(104010, true, {kLabelFileName});
+  LabelFileFault fault;
+  if (ParseLabelFile(bytes.data(), bytes.size(), &file, &reason, &fault) != 0) {
+    std::string where = kLabelFileName;
+    if (fault.label >= 0) where += ", label " + std::to_string(fault.label);
+    where += " at byte " + std::to_string(fault.offset);
+    return ReportErrorDetail(104010, true, {kLabelFileName}, where + ": " + reason);
+  }
   MachineState& m = Machine();
   const size_t scripts = m.scriptNames.size();
-  for (const LabelRecord& r : file.labels) {
-    if (r.scriptNumber < 0 || static_cast<size_t>(r.scriptNumber) >= scripts || r.blockDepth < 0 ||
-        r.blockDepth >= kStackDepth || r.repeatDepth < 0 || r.repeatDepth >= kStackDepth || r.instructionIndex < 0)
-      return ReportError(104010, true, {kLabelFileName});
+  for (size_t k = 0; k < file.labels.size(); ++k) {
+    const LabelRecord& r = file.labels[k];
+    if (std::string wrong = RecordFault(r, scripts); !wrong.empty())
+      return ReportErrorDetail(104010, true, {kLabelFileName},
+                               std::string(kLabelFileName) + ", label " + std::to_string(k) + " \"" +
+                                   platform::Cp932ToUtf8(r.name) + "\": " + wrong);
   }
   m.labels.clear();
   m.labels.reserve(file.labels.size());
