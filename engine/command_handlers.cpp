@@ -12,9 +12,11 @@
 #include "engine/command_handlers.h"
 
 #include <array>
+#include <cstddef>
 #include <iterator>
 #include <string_view>
 
+#include "format/command_table.h"
 #include "graphics/commands.h"
 #include "script/commands.h"
 #include "script/handler_table.h"
@@ -155,9 +157,11 @@ constexpr HandlerRow kHandlerRows[] = {
     {120, "Unused120", CmdUnbound},
 };
 
+// Each check stands alone, so a wrong table fails with the message that
+// names its fault.
 constexpr bool SlotsInOrder() {
-  for (int k = 0; k < COMMAND_SLOT_COUNT; ++k)
-    if (kHandlerRows[k].slot != k) return false;
+  for (size_t k = 0; k < std::size(kHandlerRows); ++k)
+    if (kHandlerRows[k].slot != static_cast<int>(k)) return false;
   return true;
 }
 constexpr bool EveryRowHasAHandler() {
@@ -166,8 +170,8 @@ constexpr bool EveryRowHasAHandler() {
   return true;
 }
 constexpr bool NamesMatchTheCommandTable() {
-  for (int k = 0; k < COMMAND_SLOT_COUNT; ++k)
-    if (kHandlerRows[k].name != kStandardCommands[k].name) return false;
+  for (const HandlerRow& row : kHandlerRows)
+    if (row.slot < 0 || row.slot >= COMMAND_SLOT_COUNT || row.name != kStandardCommands[row.slot].name) return false;
   return true;
 }
 static_assert(std::size(kHandlerRows) == COMMAND_SLOT_COUNT, "one row per command slot");
