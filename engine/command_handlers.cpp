@@ -8,7 +8,9 @@
 //                               the argument numbers NameArg::... stand under
 //                               "// Slot k, Name." in format/command_table.h
 //   CmdName                     listed in its subsystem's commands.h (script/,
-//                               graphics/, window/) under the file defining it
+//                               graphics/, window/) under the file defining
+//                               it; CmdUnbound, CmdNoOp and CmdArgumentsOnly
+//                               in script/handler_table.h
 #include "engine/command_handlers.h"
 
 #include <array>
