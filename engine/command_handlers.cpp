@@ -1,153 +1,195 @@
-// The handler bound to each command slot, and the handlers that belong to
-// the registry itself: the unbound one, the no-op, arguments only, and the
-// frame-rate command.
+// The handler of every command slot: one row per slot binds it to the
+// subsystem that carries the command out, checked at compile time against
+// the command table's own rows.
+//
+// From a slot number k, each in one hop:
+//   kHandlerRows[k] below       {k, "Name", CmdName}: the row and its handler
+//   kStandardCommands[k]        the data row; its argument list kNameArgs and
+//                               the argument numbers NameArg::... stand under
+//                               "// Slot k, Name." in format/command_table.h
+//   CmdName                     listed in its subsystem's commands.h (script/,
+//                               graphics/, window/) under the file defining
+//                               it; CmdUnbound, CmdNoOp and CmdArgumentsOnly
+//                               in script/handler_table.h
 #include "engine/command_handlers.h"
 
-#include <optional>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
-#include "engine/engine_state.h"
-#include "runtime/report.h"
-#include "script/arguments.h"
-#include "script/variables.h"
+#include "format/command_table.h"
+#include "graphics/commands.h"
+#include "script/commands.h"
+#include "script/handler_table.h"
+#include "window/commands.h"
 
 namespace orv {
 namespace {
 
-// Commands that only check their arguments: the effect lies elsewhere (or
-// nowhere), but a script giving a bad value still hears of it.
-template <int Slot>
-int8_t CmdArgumentsOnly() {
-  return static_cast<int8_t>(PrepareArguments(Slot));
-}
-
-// Slots whose command is not built yet stay on CmdUnbound until it is.
-constexpr CommandHandler HandlerTable[COMMAND_SLOT_COUNT] = {
-    /*   0 */ CmdNoOp,                // no effect
-    /*   1 */ CmdLayer,               // creates layers and sets, loads images, sets attributes
-    /*   2 */ CmdUnbound,             // CmdDraw, not built yet
-    /*   3 */ CmdDeleteLayer,         // deletes a layer, or a set with its contents
-    /*   4 */ CmdUnbound,             // CmdLayerInfo, not built yet
-    /*   5 */ CmdUnbound,             // CmdSetClipboard, not built yet
-    /*   6 */ CmdUnbound,             // CmdGetClipboard, not built yet
-    /*   7 */ CmdUnbound,             // CmdReadTextFields, not built yet
-    /*   8 */ CmdUnbound,             // CmdCountTextFields, not built yet
-    /*   9 */ CmdNoOp,                // no effect
-    /*  10 */ CmdUnbound,             // CmdMessageBox, not built yet
-    /*  11 */ CmdBlockElse,           // an elif or else branch
-    /*  12 */ CmdUnbound,             // CmdEmote, not built yet
-    /*  13 */ CmdExit,                // ends the engine, optionally restarting it
-    /*  14 */ CmdUnbound,             // CmdErrorSwitches, not built yet
-    /*  15 */ CmdArgumentsOnly<15>,   // arguments checked, no effect
-    /*  16 */ CmdUnbound,             // no command
-    /*  17 */ CmdUnbound,             // no command
-    /*  18 */ CmdUnbound,             // no command
-    /*  19 */ CmdUnbound,             // no command
-    /*  20 */ CmdUnbound,             // CmdFileOperation, not built yet
-    /*  21 */ CmdUnbound,             // CmdFileQuery, not built yet
-    /*  22 */ CmdUnbound,             // CmdFlashWindow, not built yet
-    /*  23 */ CmdUnbound,             // CmdFlashClose, not built yet
-    /*  24 */ CmdUnbound,             // CmdFlashInfo, not built yet
-    /*  25 */ CmdDeclareReal,         // declares a real variable
-    /*  26 */ CmdUnbound,             // CmdTextStyle, not built yet
-    /*  27 */ CmdUnbound,             // CmdTextInfo, not built yet
-    /*  28 */ CmdFrameRate,           // frame rate and skipping
-    /*  29 */ CmdUnbound,             // no command
-    /*  30 */ CmdUnbound,             // no command
-    /*  31 */ CmdUnbound,             // no command
-    /*  32 */ CmdUnbound,             // no command
-    /*  33 */ CmdUnbound,             // no command
-    /*  34 */ CmdUnbound,             // no command
-    /*  35 */ CmdUnbound,             // no command
-    /*  36 */ CmdUnbound,             // no command
-    /*  37 */ CmdUnbound,             // no command
-    /*  38 */ CmdUnbound,             // no command
-    /*  39 */ CmdUnbound,             // no command
-    /*  40 */ CmdUnbound,             // no command
-    /*  41 */ CmdUnbound,             // no command
-    /*  42 */ CmdGoto,                // jumps to a label
-    /*  43 */ CmdCall,                // calls a routine
-    /*  44 */ CmdBlockBegin,          // opens a block
-    /*  45 */ CmdBlockExit,           // leaves the innermost block
-    /*  46 */ CmdBlockBreak,          // leaves blocks
-    /*  47 */ CmdBlockRestart,        // restarts a block
-    /*  48 */ CmdBlockEnd,            // closes a block
-    /*  49 */ CmdInputMode,           // switches keyboard, joystick and mouse input
-    /*  50 */ CmdDeclareInt,          // declares an integer variable
-    /*  51 */ CmdNoOp,                // no effect
-    /*  52 */ CmdLabelExists,         // tests a label name
-    /*  53 */ CmdAssign,              // assignment with operators 0-8
-    /*  54 */ CmdUnbound,             // CmdLoadData, not built yet
-    /*  55 */ CmdRepeatBegin,         // opens a counted loop
-    /*  56 */ CmdRepeatBreak,         // leaves loops
-    /*  57 */ CmdRepeatNext,          // next pass of a loop
-    /*  58 */ CmdRepeatEnd,           // closes or repeats a loop
-    /*  59 */ CmdUnbound,             // no command
-    /*  60 */ CmdMath,                // mathematical functions
-    /*  61 */ CmdDepthProjection,     // projected position and scales
-    /*  62 */ CmdUnbound,             // CmdMenu, not built yet
-    /*  63 */ CmdUnbound,             // CmdPopupMenu, not built yet
-    /*  64 */ CmdUnbound,             // CmdDeleteMenu, not built yet
-    /*  65 */ CmdUnbound,             // CmdMenuInfo, not built yet
-    /*  66 */ CmdArgumentsOnly<66>,   // arguments checked, no effect
-    /*  67 */ CmdArgumentsOnly<67>,   // arguments checked, no effect
-    /*  68 */ CmdArgumentsOnly<68>,   // arguments checked, no effect
-    /*  69 */ CmdUnbound,             // CmdMouseCursor, not built yet
-    /*  70 */ CmdUnbound,             // CmdWindowMovie, not built yet
-    /*  71 */ CmdUnbound,             // CmdWindowMovieStop, not built yet
-    /*  72 */ CmdUnbound,             // CmdWindowMovieInfo, not built yet
-    /*  73 */ CmdUnbound,             // CmdLayerMovie, not built yet
-    /*  74 */ CmdUnbound,             // CmdLayerMovieStop, not built yet
-    /*  75 */ CmdUnbound,             // CmdMovieInfo, not built yet
-    /*  76 */ CmdArgumentsOnly<76>,   // arguments checked, no effect
-    /*  77 */ CmdNoOp,                // no effect
-    /*  78 */ CmdArgumentsOnly<78>,   // arguments checked, no effect
-    /*  79 */ CmdReturn,              // returns from a routine
-    /*  80 */ CmdNoOp,                // no effect
-    /*  81 */ CmdUnbound,             // CmdTextPageEnd, not built yet
-    /*  82 */ CmdNoOp,                // no effect
-    /*  83 */ CmdNoOp,                // no effect
-    /*  84 */ CmdNoOp,                // no effect
-    /*  85 */ CmdUnbound,             // no command
-    /*  86 */ CmdUnbound,             // CmdSaveData, not built yet
-    /*  87 */ CmdUnbound,             // CmdDiscardPendingData, not built yet
-    /*  88 */ CmdArgumentsOnly<88>,   // arguments checked, no effect
-    /*  89 */ CmdUnbound,             // CmdSound, not built yet
-    /*  90 */ CmdUnbound,             // CmdSoundDelete, not built yet
-    /*  91 */ CmdUnbound,             // CmdSoundInfo, not built yet
-    /*  92 */ CmdDeclareText,         // declares a text variable
-    /*  93 */ CmdUnbound,             // CmdScreenSettings, not built yet
-    /*  94 */ CmdScriptInfo,          // script count, values and names
-    /*  95 */ CmdTask,                // creates or changes a task
-    /*  96 */ CmdTaskEnd,             // ends a task
-    /*  97 */ CmdTaskInfo,            // a property of a task
-    /*  98 */ CmdReadTextFile,        // lines of a text file into a text array
-    /*  99 */ CmdArgumentsOnly<99>,   // arguments checked, no effect
-    /* 100 */ CmdUnbound,             // CmdTrayIcon, not built yet
-    /* 101 */ CmdArgumentsOnly<101>,  // arguments checked, no effect
-    /* 102 */ CmdArray,               // text, conversion and array utilities
-    /* 103 */ CmdVariableInfo,        // a property of a variable into a variable
-    /* 104 */ CmdWait,                // waits frames or milliseconds
-    /* 105 */ CmdUnbound,             // CmdWindow, not built yet
-    /* 106 */ CmdUnbound,             // CmdHideWindow, not built yet
-    /* 107 */ CmdUnbound,             // CmdWindowInfo, not built yet
-    /* 108 */ CmdUnbound,             // CmdText, not built yet
-    /* 109 */ CmdUnbound,             // CmdCellSet, not built yet
-    /* 110 */ CmdUnbound,             // CmdCellSetRelease, not built yet
-    /* 111 */ CmdUnbound,             // CmdCellSetInfo, not built yet
-    /* 112 */ CmdUnbound,             // CmdTextValue, not built yet
-    /* 113 */ CmdUnbound,             // no command
-    /* 114 */ CmdUnbound,             // no command
-    /* 115 */ CmdUnbound,             // no command
-    /* 116 */ CmdSystem,              // system and debug functions (the debug log so far)
-    /* 117 */ CmdUnbound,             // no command
-    /* 118 */ CmdUnbound,             // no command
-    /* 119 */ CmdUnbound,             // no command
-    /* 120 */ CmdUnbound,             // no command
+struct HandlerRow {
+  int slot;
+  std::string_view name;  // the command table's name of the slot
+  CommandHandler handler;
 };
-static_assert(sizeof HandlerTable / sizeof HandlerTable[0] == 121, "one handler per command slot");
+
+// ORDER SLOT: row k binds command slot k. Slots whose command is not built
+// yet stay on CmdUnbound until it is.
+constexpr HandlerRow kHandlerRows[] = {
+    {0, "Unused0", CmdNoOp},
+    {1, "Layer", CmdLayer},
+    {2, "Draw", CmdUnbound},
+    {3, "DeleteLayer", CmdDeleteLayer},
+    {4, "LayerInfo", CmdUnbound},
+    {5, "SetClipboard", CmdUnbound},
+    {6, "GetClipboard", CmdUnbound},
+    {7, "ReadTextFields", CmdUnbound},
+    {8, "CountTextFields", CmdUnbound},
+    {9, "Unused9", CmdNoOp},
+    {10, "MessageBox", CmdUnbound},
+    {11, "BlockElse", CmdBlockElse},
+    {12, "Emote", CmdUnbound},
+    {13, "Exit", CmdExit},
+    {14, "ErrorSwitches", CmdUnbound},
+    {15, "Unused15", CmdArgumentsOnly},
+    {16, "Unused16", CmdUnbound},
+    {17, "Unused17", CmdUnbound},
+    {18, "Unused18", CmdUnbound},
+    {19, "Unused19", CmdUnbound},
+    {20, "FileOperation", CmdUnbound},
+    {21, "FileQuery", CmdUnbound},
+    {22, "FlashWindow", CmdUnbound},
+    {23, "FlashClose", CmdUnbound},
+    {24, "FlashInfo", CmdUnbound},
+    {25, "DeclareReal", CmdDeclareReal},
+    {26, "TextStyle", CmdUnbound},
+    {27, "TextInfo", CmdUnbound},
+    {28, "FrameRate", CmdFrameRate},
+    {29, "Unused29", CmdUnbound},
+    {30, "Unused30", CmdUnbound},
+    {31, "Unused31", CmdUnbound},
+    {32, "Unused32", CmdUnbound},
+    {33, "Unused33", CmdUnbound},
+    {34, "Unused34", CmdUnbound},
+    {35, "Unused35", CmdUnbound},
+    {36, "Unused36", CmdUnbound},
+    {37, "Unused37", CmdUnbound},
+    {38, "Unused38", CmdUnbound},
+    {39, "Unused39", CmdUnbound},
+    {40, "Unused40", CmdUnbound},
+    {41, "Unused41", CmdUnbound},
+    {42, "Goto", CmdGoto},
+    {43, "Call", CmdCall},
+    {44, "BlockBegin", CmdBlockBegin},
+    {45, "BlockExit", CmdBlockExit},
+    {46, "BlockBreak", CmdBlockBreak},
+    {47, "BlockRestart", CmdBlockRestart},
+    {48, "BlockEnd", CmdBlockEnd},
+    {49, "InputMode", CmdInputMode},
+    {50, "DeclareInt", CmdDeclareInt},
+    {51, "Unused51", CmdNoOp},
+    {52, "LabelExists", CmdLabelExists},
+    {53, "Assign", CmdAssign},
+    {54, "LoadData", CmdUnbound},
+    {55, "RepeatBegin", CmdRepeatBegin},
+    {56, "RepeatBreak", CmdRepeatBreak},
+    {57, "RepeatNext", CmdRepeatNext},
+    {58, "RepeatEnd", CmdRepeatEnd},
+    {59, "Unused59", CmdUnbound},
+    {60, "Math", CmdMath},
+    {61, "DepthProjection", CmdDepthProjection},
+    {62, "Menu", CmdUnbound},
+    {63, "PopupMenu", CmdUnbound},
+    {64, "DeleteMenu", CmdUnbound},
+    {65, "MenuInfo", CmdUnbound},
+    {66, "Unused66", CmdArgumentsOnly},
+    {67, "Unused67", CmdArgumentsOnly},
+    {68, "Unused68", CmdArgumentsOnly},
+    {69, "MouseCursor", CmdUnbound},
+    {70, "WindowMovie", CmdUnbound},
+    {71, "WindowMovieStop", CmdUnbound},
+    {72, "WindowMovieInfo", CmdUnbound},
+    {73, "LayerMovie", CmdUnbound},
+    {74, "LayerMovieStop", CmdUnbound},
+    {75, "MovieInfo", CmdUnbound},
+    {76, "Unused76", CmdArgumentsOnly},
+    {77, "Unused77", CmdNoOp},
+    {78, "Unused78", CmdArgumentsOnly},
+    {79, "Return", CmdReturn},
+    {80, "Unused80", CmdNoOp},
+    {81, "TextPageEnd", CmdUnbound},
+    {82, "Unused82", CmdNoOp},
+    {83, "Unused83", CmdNoOp},
+    {84, "Unused84", CmdNoOp},
+    {85, "Unused85", CmdUnbound},
+    {86, "SaveData", CmdUnbound},
+    {87, "DiscardPendingData", CmdUnbound},
+    {88, "Unused88", CmdArgumentsOnly},
+    {89, "Sound", CmdUnbound},
+    {90, "SoundDelete", CmdUnbound},
+    {91, "SoundInfo", CmdUnbound},
+    {92, "DeclareText", CmdDeclareText},
+    {93, "ScreenSettings", CmdUnbound},
+    {94, "ScriptInfo", CmdScriptInfo},
+    {95, "Task", CmdTask},
+    {96, "TaskEnd", CmdTaskEnd},
+    {97, "TaskInfo", CmdTaskInfo},
+    {98, "ReadTextFile", CmdReadTextFile},
+    {99, "Unused99", CmdArgumentsOnly},
+    {100, "TrayIcon", CmdUnbound},
+    {101, "Unused101", CmdArgumentsOnly},
+    {102, "Array", CmdArray},
+    {103, "VariableInfo", CmdVariableInfo},
+    {104, "Wait", CmdWait},
+    {105, "Window", CmdUnbound},
+    {106, "HideWindow", CmdUnbound},
+    {107, "WindowInfo", CmdUnbound},
+    {108, "Text", CmdUnbound},
+    {109, "CellSet", CmdUnbound},
+    {110, "CellSetRelease", CmdUnbound},
+    {111, "CellSetInfo", CmdUnbound},
+    {112, "TextValue", CmdUnbound},
+    {113, "Unused113", CmdUnbound},
+    {114, "Unused114", CmdUnbound},
+    {115, "Unused115", CmdUnbound},
+    {116, "System", CmdSystem},
+    {117, "Unused117", CmdUnbound},
+    {118, "Unused118", CmdUnbound},
+    {119, "Unused119", CmdUnbound},
+    {120, "Unused120", CmdUnbound},
+};
+
+// Each check stands alone, so a wrong table fails with the message that
+// names its fault.
+constexpr bool SlotsInOrder() {
+  for (size_t k = 0; k < std::size(kHandlerRows); ++k)
+    if (kHandlerRows[k].slot != static_cast<int>(k)) return false;
+  return true;
+}
+constexpr bool EveryRowHasAHandler() {
+  for (const HandlerRow& row : kHandlerRows)
+    if (row.handler == nullptr) return false;
+  return true;
+}
+constexpr bool NamesMatchTheCommandTable() {
+  for (const HandlerRow& row : kHandlerRows)
+    if (row.slot < 0 || row.slot >= COMMAND_SLOT_COUNT || row.name != kStandardCommands[row.slot].name) return false;
+  return true;
+}
+static_assert(std::size(kHandlerRows) == COMMAND_SLOT_COUNT, "one row per command slot");
+static_assert(SlotsInOrder(), "row k binds slot k");
+static_assert(EveryRowHasAHandler(), "every slot has a handler: unbuilt ones take CmdUnbound");
+static_assert(NamesMatchTheCommandTable(), "each row names its slot as the command table does");
+
+// What the interpreter indexes by slot.
+constexpr std::array<CommandHandler, COMMAND_SLOT_COUNT> kHandlers = [] {
+  std::array<CommandHandler, COMMAND_SLOT_COUNT> handlers{};
+  for (int k = 0; k < COMMAND_SLOT_COUNT; ++k) handlers[k] = kHandlerRows[k].handler;
+  return handlers;
+}();
 
 }  // namespace
 
-void InstallCommandHandlers(InterpreterState* interpreter) { interpreter->handlers = HandlerTable; }
+void InstallCommandHandlers(InterpreterState* interpreter) { interpreter->handlers = kHandlers.data(); }
 
 }  // namespace orv

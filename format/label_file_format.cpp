@@ -13,38 +13,51 @@ namespace {
 int Damaged(const char** reason, const char* text) { return FormatFailure(reason, FORMAT_DAMAGED, text); }
 int Refused(const char** reason, const char* text) { return FormatFailure(reason, FORMAT_REFUSED, text); }
 
-bool BucketsInRange(const int32_t* buckets, uint64_t count) {
+// The first bucket entry outside 0..count, or 0 when every one lies inside
+// (entry 0 is the kind word and never checked).
+uint32_t BucketOutside(const int32_t* buckets, uint64_t count) {
   for (uint32_t b = 1; b < LABEL_BUCKET_COUNT; ++b)
-    if (buckets[b] < 0 || static_cast<uint64_t>(buckets[b]) > count) return false;
-  return true;
+    if (buckets[b] < 0 || static_cast<uint64_t>(buckets[b]) > count) return b;
+  return 0;
 }
+
+constexpr uint64_t kCountOffset = 8;
+constexpr uint64_t kBucketsOffset = 12;
 
 }  // namespace
 
 uint32_t LabelHash(std::string_view name) { return MurmurHash2(name, 0); }
 
-int ParseLabelFile(const uint8_t* bytes, uint64_t size, LabelFile* out, const char** reason) {
+int ParseLabelFile(const uint8_t* bytes, uint64_t size, LabelFile* out, const char** reason, LabelFileFault* fault) {
   ByteReader r(bytes, size);
   LabelFile f;
   uint32_t count;
+  // Damage at `offset`, in label record `label` when it is one.
+  auto damaged = [&](const char* text, uint64_t offset, int64_t label = -1) {
+    if (fault) *fault = {offset, label};
+    return Damaged(reason, text);
+  };
   if (!r.ReadBytes(f.kindTag, 4) || !r.U32(&f.version) || !r.U32(&count))
-    return Damaged(reason, "shorter than the label header");
+    return damaged("shorter than the label header", 0);
   for (uint32_t b = 0; b < LABEL_BUCKET_COUNT; ++b)
-    if (!r.I32(&f.labelBuckets[b])) return Damaged(reason, "bucket table cut short");
-  if (count > MAX_LABEL_COUNT) return Damaged(reason, "more than 2^28 labels");
-  if (count > r.Remaining() / LABEL_RECORD_FIXED_SIZE) return Damaged(reason, "more labels than the bytes can hold");
-  if (!BucketsInRange(f.labelBuckets, count)) return Damaged(reason, "bucket entry outside the label count");
+    if (!r.I32(&f.labelBuckets[b])) return damaged("bucket table cut short", kBucketsOffset + 4 * b);
+  if (count > MAX_LABEL_COUNT) return damaged("more than 2^28 labels", kCountOffset);
+  if (count > r.Remaining() / LABEL_RECORD_FIXED_SIZE)
+    return damaged("more labels than the bytes can hold", kCountOffset);
+  if (const uint32_t b = BucketOutside(f.labelBuckets, count); b != 0)
+    return damaged("bucket entry outside the label count", kBucketsOffset + 4 * b);
   f.labels.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     LabelRecord l;
     uint8_t length;
     const uint8_t* name;
-    if (!r.U8(&length) || !r.Take(length, &name)) return Damaged(reason, "label name cut short");
-    if (std::memchr(name, 0, length)) return Damaged(reason, "NUL inside a label name");
+    const uint64_t at = r.Position();
+    if (!r.U8(&length) || !r.Take(length, &name)) return damaged("label name cut short", at, i);
+    if (std::memchr(name, 0, length)) return damaged("NUL inside a label name", at, i);
     l.name.assign(reinterpret_cast<const char*>(name), length);
     if (!r.U32(&l.hash) || !r.I32(&l.instructionIndex) || !r.I16(&l.scriptNumber) || !r.I8(&l.blockDepth) ||
         !r.I8(&l.repeatDepth))
-      return Damaged(reason, "label record cut short");
+      return damaged("label record cut short", at, i);
     f.labels.push_back(std::move(l));
   }
   *out = std::move(f);
@@ -54,7 +67,7 @@ int ParseLabelFile(const uint8_t* bytes, uint64_t size, LabelFile* out, const ch
 int BuildLabelFile(const LabelFile& file, std::vector<uint8_t>* out, const char** reason) {
   const uint64_t count = file.labels.size();
   if (count > MAX_LABEL_COUNT) return Refused(reason, "more than 2^28 labels");
-  if (!BucketsInRange(file.labelBuckets, count)) return Refused(reason, "bucket entry outside the label count");
+  if (BucketOutside(file.labelBuckets, count) != 0) return Refused(reason, "bucket entry outside the label count");
   uint64_t total = LABEL_RECORDS_OFFSET;
   for (const LabelRecord& l : file.labels) {
     if (l.name.size() > MAX_LABEL_NAME_LENGTH) return Refused(reason, "label name longer than 255 bytes");

@@ -57,7 +57,16 @@ struct LabelFile {
 // The hash the label index uses: MurmurHash2 of the name bytes, seed 0.
 uint32_t LabelHash(std::string_view name);
 
-int ParseLabelFile(const uint8_t* bytes, uint64_t size, LabelFile* out, const char** reason = nullptr);
+// Where ParseLabelFile found damage: the byte offset of the field or record
+// it could not take, and the number of the label record it was reading (-1
+// in the header and the bucket table).
+struct LabelFileFault {
+  uint64_t offset = 0;
+  int64_t label = -1;
+};
+
+int ParseLabelFile(const uint8_t* bytes, uint64_t size, LabelFile* out, const char** reason = nullptr,
+                   LabelFileFault* fault = nullptr);
 // Refused: more than 2^28 labels, a name longer than 255 bytes or holding a
 // NUL, a bucket entry 1-255 outside 0..N.
 int BuildLabelFile(const LabelFile& file, std::vector<uint8_t>* out, const char** reason = nullptr);

@@ -1,23 +1,21 @@
-// CmdLayer (slot 1): creates layers and sets, loads images into layers and
-// changes every layer attribute; CmdDeleteLayer (slot 3) deletes a layer or
+// The layer commands: CmdLayer creates layers and sets, loads images into
+// layers and changes every layer attribute; CmdDeleteLayer deletes a layer or
 // a set with its contents.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
+#include "graphics/commands.h"
 #include "graphics/compose.h"
 #include "graphics/layers.h"
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
 #include "script/arguments.h"
-#include "script/handler_table.h"
 
 namespace orv {
 namespace {
 
-constexpr int kLayerSlot = 1;
-constexpr int kDeleteSlot = 3;
 constexpr int64_t kToneLimit = 0x1000000;
 
 int Fail(int32_t number, std::initializer_list<MessageArg> args = {}) { return ReportScriptError(number, true, args); }
@@ -75,8 +73,8 @@ int ApplyMask(LayerRecord* r, const LayerRecord* mask) {
 int ResizeSet(NameNode* node, const std::string& path) {
   LayerRecord* r = RecordOf(node);
   MarkSetDirty(node);
-  const int64_t w64 = ArgGiven(9) ? ArgInteger(9) : r->width;
-  const int64_t h64 = ArgGiven(10) ? ArgInteger(10) : r->height;
+  const int64_t w64 = ArgGiven(LayerArg::width) ? ArgInteger(LayerArg::width) : r->width;
+  const int64_t h64 = ArgGiven(LayerArg::height) ? ArgInteger(LayerArg::height) : r->height;
   const int32_t w = static_cast<int32_t>(std::clamp<int64_t>(w64, INT32_MIN, INT32_MAX));
   const int32_t h = static_cast<int32_t>(std::clamp<int64_t>(h64, INT32_MIN, INT32_MAX));
   std::unique_ptr<uint8_t[]> buffer;
@@ -98,8 +96,8 @@ int ResizeSet(NameNode* node, const std::string& path) {
 // Step 9: the loaded image placed top-left on opaque black of the given size.
 int FitLayer(NameNode* node, const std::string& path) {
   LayerRecord* r = RecordOf(node);
-  const int32_t w = static_cast<int32_t>(std::clamp<int64_t>(ArgInteger(9), INT32_MIN, INT32_MAX));
-  const int32_t h = static_cast<int32_t>(std::clamp<int64_t>(ArgInteger(10), INT32_MIN, INT32_MAX));
+  const int32_t w = static_cast<int32_t>(std::clamp<int64_t>(ArgInteger(LayerArg::width), INT32_MIN, INT32_MAX));
+  const int32_t h = static_cast<int32_t>(std::clamp<int64_t>(ArgInteger(LayerArg::height), INT32_MIN, INT32_MAX));
   std::unique_ptr<uint8_t[]> buffer;
   uint64_t bytes = 0;
   if (AllocPixels(&buffer, &bytes, w, h, false, path, false) != 0) return -1;
@@ -120,12 +118,12 @@ int FitLayer(NameNode* node, const std::string& path) {
 }  // namespace
 
 int8_t CmdLayer() {
-  if (PrepareArguments(kLayerSlot) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   LayerState& layers = Layers();
-  const std::string name = Text(0);
+  const std::string name = Text(LayerArg::name);
 
   // 1. The node.
-  const ResolvedPath rp = ResolveLayerPath(name, ArgGiven(1), ArgInteger(1));
+  const ResolvedPath rp = ResolveLayerPath(name, ArgGiven(LayerArg::number), ArgInteger(LayerArg::number));
   if (rp.error) return static_cast<int8_t>(Fail(rp.error, {rp.joined}));
   NameNode* node = FindNode(layers.tree, rp.path, rp.kind);
   if (node == &layers.tree.root) return 0;  // the root is no script's to change
@@ -134,16 +132,16 @@ int8_t CmdLayer() {
   // 2. The priority.
   bool hasPriority = false;
   int64_t priority = 0;
-  if (ArgGiven(6)) {
-    priority = Op(6, node ? node->priority : 1, 1);
+  if (ArgGiven(LayerArg::priority)) {
+    priority = Op(LayerArg::priority, node ? node->priority : 1, 1);
     hasPriority = true;
     if (node) {
       // Even an unchanged priority moves the node behind its equals.
       changed |= node->priority != priority;
       ReprioritiseNode(node, priority);
     }
-  } else if (ArgGiven(1)) {
-    priority = ArgInteger(1);
+  } else if (ArgGiven(LayerArg::number)) {
+    priority = ArgInteger(LayerArg::number);
     hasPriority = true;
   }
 
@@ -151,15 +149,15 @@ int8_t CmdLayer() {
   bool createdSet = false;
   if (!node) {
     if (rp.kind == NODE_LEAF) {
-      if (!ArgGiven(46) && !ArgGiven(47)) {
-        if (Runtime().ErrorReportSwitches[kLayerSlot]) return static_cast<int8_t>(Fail(101230, {name}));
+      if (!ArgGiven(LayerArg::image) && !ArgGiven(LayerArg::share)) {
+        if (Runtime().ErrorReportSwitches[CurrentSlot()]) return static_cast<int8_t>(Fail(101230, {name}));
         return 0;
       }
       if (!hasPriority) return static_cast<int8_t>(Fail(100240, {rp.path}));
       NameNode* shared = nullptr;
-      if (!ArgGiven(46)) {
+      if (!ArgGiven(LayerArg::image)) {
         ResolvedPath other;
-        shared = FindLayerNamed(Text(47), &other);
+        shared = FindLayerNamed(Text(LayerArg::share), &other);
         if (other.error) return static_cast<int8_t>(Fail(other.error, {other.joined}));
         if (!shared || !RecordOf(shared)) return static_cast<int8_t>(Fail(101250, {other.path}));
       }
@@ -167,9 +165,9 @@ int8_t CmdLayer() {
       if (!node) return -1;
       if (shared) ShareRecord(node, RecordOf(shared));
     } else {
-      if (ArgGiven(46) || ArgGiven(47)) return static_cast<int8_t>(Fail(101280, {rp.path}));
-      if (!ArgGiven(9) || !ArgGiven(10) || !hasPriority) return 0;
-      const int64_t w = ArgInteger(9), h = ArgInteger(10);
+      if (ArgGiven(LayerArg::image) || ArgGiven(LayerArg::share)) return static_cast<int8_t>(Fail(101280, {rp.path}));
+      if (!ArgGiven(LayerArg::width) || !ArgGiven(LayerArg::height) || !hasPriority) return 0;
+      const int64_t w = ArgInteger(LayerArg::width), h = ArgInteger(LayerArg::height);
       std::unique_ptr<uint8_t[]> buffer;
       uint64_t bytes = 0;
       const int32_t w32 = static_cast<int32_t>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
@@ -192,10 +190,10 @@ int8_t CmdLayer() {
   const bool isSet = node->kind == NODE_SET;
 
   // 4. The image.
-  if (ArgGiven(46)) {
+  if (ArgGiven(LayerArg::image)) {
     if (isSet) return static_cast<int8_t>(Fail(101280, {rp.path}));
     MarkLayerDirty(node);
-    if (LoadLayerImage(node, Text(46)) != 0) {
+    if (LoadLayerImage(node, Text(LayerArg::image)) != 0) {
       Runtime().QuitRequested = true;
       return -1;
     }
@@ -203,9 +201,9 @@ int8_t CmdLayer() {
   }
 
   // 5. The mask.
-  if (ArgGiven(48)) {
+  if (ArgGiven(LayerArg::mask)) {
     ResolvedPath maskPath;
-    NameNode* mask = FindLayerNamed(Text(48), &maskPath);
+    NameNode* mask = FindLayerNamed(Text(LayerArg::mask), &maskPath);
     if (maskPath.error) return static_cast<int8_t>(Fail(maskPath.error, {maskPath.joined}));
     if (mask && RecordOf(mask)) {
       if (ApplyMask(r, RecordOf(mask)) != 0) return -1;
@@ -214,8 +212,10 @@ int8_t CmdLayer() {
   }
 
   // 6. The rule layer.
-  if (ArgGiven(51)) {
-    std::string rule = Capped(ArgGiven(52) ? NameWithNumber(Text(51), ArgInteger(52)) : Text(51));
+  if (ArgGiven(LayerArg::rule_layer)) {
+    std::string rule = Capped(ArgGiven(LayerArg::rule_number)
+                                  ? NameWithNumber(Text(LayerArg::rule_layer), ArgInteger(LayerArg::rule_number))
+                                  : Text(LayerArg::rule_layer));
     if (rule != r->ruleLayerName) {
       r->ruleLayerName = std::move(rule);
       changed = true;
@@ -235,38 +235,39 @@ int8_t CmdLayer() {
     Store(field, v);
     changed = true;
   };
-  if (ArgGiven(2)) changeMarked(r->visible, ArgInteger(2), true);
-  if (ArgGiven(3)) changeMarked(r->opacity, Op(3, r->opacity, 0, 256), true);
+  if (ArgGiven(LayerArg::visible)) changeMarked(r->visible, ArgInteger(LayerArg::visible), true);
+  if (ArgGiven(LayerArg::opacity)) changeMarked(r->opacity, Op(LayerArg::opacity, r->opacity, 0, 256), true);
   const bool markMoves = !layers.fullDirect3D;
-  if (ArgGiven(4)) {
-    changeMarked(r->x, Op(4, r->x), markMoves);
+  if (ArgGiven(LayerArg::x)) {
+    changeMarked(r->x, Op(LayerArg::x, r->x), markMoves);
     r->x100 = Times100(r->x);
   }
-  if (ArgGiven(28)) {
-    int64_t v = Op(28, r->x100);
+  if (ArgGiven(LayerArg::x100)) {
+    int64_t v = Op(LayerArg::x100, r->x100);
     if (v / 100 != r->x && markMoves) markOld();
     changed |= Store(r->x100, v);
     changed |= Store(r->x, v / 100);
   }
-  if (ArgGiven(5)) {
-    changeMarked(r->y, Op(5, r->y), markMoves);
+  if (ArgGiven(LayerArg::y)) {
+    changeMarked(r->y, Op(LayerArg::y, r->y), markMoves);
     r->y100 = Times100(r->y);
   }
-  if (ArgGiven(29)) {
-    int64_t v = Op(29, r->y100);
+  if (ArgGiven(LayerArg::y100)) {
+    int64_t v = Op(LayerArg::y100, r->y100);
     if (v / 100 != r->y && markMoves) markOld();
     changed |= Store(r->y100, v);
     changed |= Store(r->y, v / 100);
   }
-  if (ArgGiven(8)) changed |= Store(r->tone, Op(8, r->tone, 0, kToneLimit));
-  if (ArgGiven(7)) changed |= Store(r->saturation, Op(7, r->saturation, 0, 256));
+  if (ArgGiven(LayerArg::tone)) changed |= Store(r->tone, Op(LayerArg::tone, r->tone, 0, kToneLimit));
+  if (ArgGiven(LayerArg::saturation)) changed |= Store(r->saturation, Op(LayerArg::saturation, r->saturation, 0, 256));
 
   // 8 and 9. Width and height.
-  if (ArgGiven(9) || ArgGiven(10)) {
+  if (ArgGiven(LayerArg::width) || ArgGiven(LayerArg::height)) {
     if (isSet) {
       if (!createdSet && ResizeSet(node, rp.path) != 0) return -1;
-    } else if (ArgGiven(46)) {
-      if (!ArgGiven(9) || !ArgGiven(10)) return static_cast<int8_t>(Fail(100243, {rp.path}));
+    } else if (ArgGiven(LayerArg::image)) {
+      if (!ArgGiven(LayerArg::width) || !ArgGiven(LayerArg::height))
+        return static_cast<int8_t>(Fail(100243, {rp.path}));
       if (FitLayer(node, rp.path) != 0) return -1;
       changed = true;
     } else {
@@ -275,14 +276,15 @@ int8_t CmdLayer() {
   }
 
   // 10. The rule fade and the blend mode.
-  if (ArgGiven(50)) changed |= Store(r->ruleProgress, Op(50, r->ruleProgress, 0, 256));
-  if (ArgGiven(53)) changed |= Store(r->ruleSoftness, ArgInteger(53));
-  if (ArgGiven(54)) changed |= Store(r->blendMode, ArgInteger(54));
+  if (ArgGiven(LayerArg::rule_progress))
+    changed |= Store(r->ruleProgress, Op(LayerArg::rule_progress, r->ruleProgress, 0, 256));
+  if (ArgGiven(LayerArg::rule_softness)) changed |= Store(r->ruleSoftness, ArgInteger(LayerArg::rule_softness));
+  if (ArgGiven(LayerArg::blend_mode)) changed |= Store(r->blendMode, ArgInteger(LayerArg::blend_mode));
 
   // 11. A sprite of the sprite device (its tiles come with that device).
-  if (ArgGiven(25) && ArgInteger(25) == 1 && layers.gpuEnabled) {
+  if (ArgGiven(LayerArg::make_sprite) && ArgInteger(LayerArg::make_sprite) == 1 && layers.gpuEnabled) {
     if (r->spriteKind == SPRITE_NONE) r->spriteKind = SPRITE_GPU;
-    r->spriteSlot = static_cast<uint8_t>(ArgInteger(24) - 1);
+    r->spriteSlot = static_cast<uint8_t>(ArgInteger(LayerArg::sprite_slot) - 1);
     r->tileCapX = 512;
     r->tileCapY = 256;
     changed = true;
@@ -290,37 +292,38 @@ int8_t CmdLayer() {
 
   // 12. The sprite device's draw target, then the sprite attributes and the
   // stored values, in argument order. Drawing the device's frame at once
-  // (argument 27) needs the device, which is off: it does nothing.
-  if (ArgGiven(26) && ArgInteger(26) == 1) layers.tree.drawTarget = node;
-  if (ArgGiven(26) && ArgInteger(26) == 0) layers.tree.drawTarget = nullptr;
-  if (ArgGiven(30)) changed |= Store(r->zoomX, Op(30, r->zoomX));
-  if (ArgGiven(31)) changed |= Store(r->zoomY, Op(31, r->zoomY));
+  // (draw_now) needs the device, which is off: it does nothing.
+  if (ArgGiven(LayerArg::draw_target) && ArgInteger(LayerArg::draw_target) == 1) layers.tree.drawTarget = node;
+  if (ArgGiven(LayerArg::draw_target) && ArgInteger(LayerArg::draw_target) == 0) layers.tree.drawTarget = nullptr;
+  if (ArgGiven(LayerArg::zoom_x)) changed |= Store(r->zoomX, Op(LayerArg::zoom_x, r->zoomX));
+  if (ArgGiven(LayerArg::zoom_y)) changed |= Store(r->zoomY, Op(LayerArg::zoom_y, r->zoomY));
   for (int k = 0; k < 3; ++k) {
-    if (!ArgGiven(32 + k)) continue;
-    const float v = static_cast<float>(Op(32 + k, static_cast<int64_t>(r->spriteAngles[k])));
+    if (!ArgGiven(LayerArg::angle1 + k)) continue;
+    const float v = static_cast<float>(Op(LayerArg::angle1 + k, static_cast<int64_t>(r->spriteAngles[k])));
     if (v != r->spriteAngles[k]) {
       r->spriteAngles[k] = v;
       changed = true;
     }
   }
   for (int k = 0; k < 5; ++k)
-    if (ArgGiven(35 + k)) changed |= Store(r->spriteValues[k], Op(35 + k, r->spriteValues[k]));
-  if (ArgGiven(40)) changed |= Store(r->storedA, Op(40, r->storedA, 0, 256));
-  if (ArgGiven(41)) changed |= Store(r->storedB, Op(41, r->storedB, 0, kToneLimit));
-  if (ArgGiven(42)) changed |= Store(r->storedC, ArgInteger(42));
-  if (ArgGiven(43)) {
-    std::string second = Capped(Text(43));
+    if (ArgGiven(LayerArg::sprite_value1 + k))
+      changed |= Store(r->spriteValues[k], Op(LayerArg::sprite_value1 + k, r->spriteValues[k]));
+  if (ArgGiven(LayerArg::stored_a)) changed |= Store(r->storedA, Op(LayerArg::stored_a, r->storedA, 0, 256));
+  if (ArgGiven(LayerArg::stored_b)) changed |= Store(r->storedB, Op(LayerArg::stored_b, r->storedB, 0, kToneLimit));
+  if (ArgGiven(LayerArg::stored_c)) changed |= Store(r->storedC, ArgInteger(LayerArg::stored_c));
+  if (ArgGiven(LayerArg::second_texture)) {
+    std::string second = Capped(Text(LayerArg::second_texture));
     if (second != r->secondTextureName) {
       r->secondTextureName = std::move(second);
       changed = true;
     }
   }
-  if (ArgGiven(44)) changed |= Store(r->crossFade, Op(44, r->crossFade, 0, 256));
-  if (ArgGiven(45)) changed |= Store(r->keepBuffer, Op(45, r->keepBuffer, 0, 1));
+  if (ArgGiven(LayerArg::cross_fade)) changed |= Store(r->crossFade, Op(LayerArg::cross_fade, r->crossFade, 0, 256));
+  if (ArgGiven(LayerArg::keep_buffer)) changed |= Store(r->keepBuffer, Op(LayerArg::keep_buffer, r->keepBuffer, 0, 1));
 
   // 13. User values mark nothing.
-  if (ArgGiven(56)) r->userValue1 = Op(56, r->userValue1);
-  if (ArgGiven(57)) r->userValue2 = Op(57, r->userValue2);
+  if (ArgGiven(LayerArg::user_value1)) r->userValue1 = Op(LayerArg::user_value1, r->userValue1);
+  if (ArgGiven(LayerArg::user_value2)) r->userValue2 = Op(LayerArg::user_value2, r->userValue2);
 
   // 14.
   if (changed) {
@@ -331,9 +334,10 @@ int8_t CmdLayer() {
 }
 
 int8_t CmdDeleteLayer() {
-  if (PrepareArguments(kDeleteSlot) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   LayerTree& tree = Layers().tree;
-  const ResolvedPath rp = ResolveLayerPath(Text(0), ArgGiven(1), ArgInteger(1));
+  const ResolvedPath rp = ResolveLayerPath(Text(DeleteLayerArg::name), ArgGiven(DeleteLayerArg::number),
+                                           ArgInteger(DeleteLayerArg::number));
   if (rp.error) return static_cast<int8_t>(Fail(rp.error, {rp.joined}));
   NameNode* node = FindNode(tree, rp.path, rp.kind);
   if (!node || node == &tree.root || !RecordOf(node)) return 0;

@@ -19,10 +19,11 @@ ArgumentBlock& Block() { return Interpreter().arguments; }
 
 }  // namespace
 
-int PrepareArguments(int slot) {
+int PrepareArguments() {
   InterpreterState& script = Interpreter();
   ArgumentBlock& b = script.arguments;
   const CurrentInstruction& in = script.instruction;
+  const int slot = in.slot;
   for (auto& p : b.ArgPosition) p = 0;
   b.argumentCount = 0;
 
@@ -80,6 +81,8 @@ int PrepareArguments(int slot) {
   }
   return 0;
 }
+
+int CurrentSlot() { return Interpreter().instruction.slot; }
 
 const ArgumentSlot* ArgSlot(int j) {
   if (j < 0 || j >= MAX_ARGUMENT_NUMBERS) return nullptr;

@@ -40,12 +40,15 @@ struct ArgumentBlock {
 };
 
 // Rebuilds the block from the current instruction (InterpreterState::instruction)
-// for command slot `slot`: integer arguments evaluated, texts evaluated into
-// the position's buffer, raw ones located; each integer checked by its range
-// kind. 0, or -1 after a fatal report (a range error, or descriptors the
-// command table or the expression section cannot hold); the positions
-// prepared before the failure remain.
-int PrepareArguments(int slot);
+// by the command table's row for its slot: integer arguments evaluated, texts
+// evaluated into the position's buffer, raw ones located; each integer
+// checked by its range kind. 0, or -1 after a fatal report (a range error, or
+// descriptors the command table or the expression section cannot hold); the
+// positions prepared before the failure remain.
+int PrepareArguments();
+// The slot of the instruction being run, which the interpreter sets before
+// it calls the handler: for messages that name the running command.
+int CurrentSlot();
 
 // Accessors for argument number j (0-127) of the prepared instruction. An
 // argument not given reads as 0, the empty text, a null expression.

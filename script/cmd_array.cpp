@@ -1,4 +1,4 @@
-// Slot 102: the variable utility command — number/text conversion,
+// Array: the variable utility command — number/text conversion,
 // substrings, width and case conversion of texts, resizing, inserting and
 // deleting elements of one-dimensional arrays, and resetting global
 // variables to their initial values by type and category.
@@ -11,18 +11,12 @@
 #include "base/sjis.h"
 #include "runtime/report.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_eval.h"
-#include "script/handler_table.h"
 #include "script/variables.h"
 
 namespace orv {
 namespace {
-
-constexpr int kSlotArray = 102;
-constexpr int kSource = 0, kResult = 1, kRemove = 2, kSubstring = 3, kStart = 4, kLength = 5, kConvert = 6;
-constexpr int kUpper = 7, kUpperMultibyte = 8, kLower = 9, kLowerMultibyte = 10, kFullWidth = 11, kHalfWidth = 12;
-constexpr int kResize = 13, kInsert = 14, kDelete = 15, kResetGlobals = 16;
-constexpr int kFirstClass = 17, kLastClass = 28;  // integer, real, text × categories 1-4
 
 constexpr int32_t kErrNoMemory = 100010;
 constexpr int32_t kErrTooManyElements = 101100;
@@ -73,7 +67,7 @@ int Notice(const char* utf8) {
   return kYield;
 }
 
-// ---- conversion (argument 6) -------------------------------------------------
+// ---- conversion ---------------------------------------------------------------
 
 int ConvertElement(const Named& from, const Named& to) {
   const bool fromNumber = from.type() == VAR_INTEGER || from.type() == VAR_REAL;
@@ -104,7 +98,7 @@ int ConvertElement(const Named& from, const Named& to) {
   return kContinue;
 }
 
-// ---- substrings (arguments 3 and 2) ----------------------------------------------
+// ---- substrings and removal ---------------------------------------------------
 
 // Byte offset of character `index` in text (index at most the character
 // count); a lead byte without its trail byte counts as a character.
@@ -124,14 +118,14 @@ int64_t CharacterCount(const char* text, size_t length) {
 // Takes (remove false) or cuts out (remove true) characters start to
 // start + length of the source text.
 int Substring(bool remove) {
-  const Named source = NamedBy(kSource), given = NamedBy(kResult);
+  const Named source = NamedBy(ArrayArg::source), given = NamedBy(ArrayArg::result);
   if (!source.given) return kContinue;
   const Named& result = given.given ? given : source;
   if (source.type() != VAR_TEXT || result.type() != VAR_TEXT) return Fatal(kErrNotText);
   char text[kTextBufferSize];
   const size_t n = GetElementText(source.number, source.element, text);
   const int64_t count = CharacterCount(text, n);
-  const int64_t start = ArgInteger(kStart), length = ArgInteger(kLength);
+  const int64_t start = ArgInteger(ArrayArg::start), length = ArgInteger(ArrayArg::length);
   // Negative values would count back from nowhere: they run past the text too.
   if (start < 0 || start > count) return Fatal(remove ? kErrRemoveStart : kErrSubstringStart);
   if (length < 0 || length > count - start) return Fatal(remove ? kErrRemoveLength : kErrSubstringLength);
@@ -142,12 +136,12 @@ int Substring(bool remove) {
   return SetElementText(result.number, result.element, text, n - (to - from));
 }
 
-// ---- width and case (arguments 11, 12, 7-10) ----------------------------------
+// ---- width and case -----------------------------------------------------------
 
 using TextConversion = size_t (*)(const char* text, size_t length, char* out, size_t capacity);
 
 int ConvertText(TextConversion convert) {
-  const Named source = NamedBy(kSource), result = NamedBy(kResult);
+  const Named source = NamedBy(ArrayArg::source), result = NamedBy(ArrayArg::result);
   if (!source.given || !result.given) return kContinue;
   if (source.type() != VAR_TEXT || result.type() != VAR_TEXT) return Fatal(kErrNotText);
   char text[kTextBufferSize], out[kTextBufferSize];
@@ -166,7 +160,7 @@ size_t LowerMultibyte(const char* t, size_t n, char* out, size_t cap) {
   return ToLower(t, n, out, cap, CaseRange::FullWidthToo);
 }
 
-// ---- array shape (arguments 13-15) ---------------------------------------------
+// ---- array shape --------------------------------------------------------------
 
 // Gives number storage a new size: the first elements kept, new ones zero.
 // False: out of memory, the storage unchanged.
@@ -207,9 +201,9 @@ int Resize(Variable& v) {
   if (v.dimensionCount != 1) return Notice(kResizeNot1D);
   // 128 bits hold every combination of a size up to 4,000,000 with any
   // 64-bit operand, so no operator can wrap before the limits are checked.
-  const __int128 size = v.count, operand = ArgInteger(kResize);
+  const __int128 size = v.count, operand = ArgInteger(ArrayArg::resize);
   __int128 wanted;
-  switch (ArgOperator(kResize)) {
+  switch (ArgOperator(ArrayArg::resize)) {
     case 1:
       wanted = size + operand;
       break;
@@ -274,27 +268,28 @@ int Shift(Variable& v, int argument, bool insert) {
   return kContinue;
 }
 
-// ---- reset (argument 16) ------------------------------------------------------
+// ---- reset of global variables -----------------------------------------------
 
 int ResetGlobals() {
-  // Argument 17 + (type - 1) * 4 + (category - 1) selects one type and category.
+  // Argument int_class1 + (type - 1) * 4 + (category - 1) selects one type and
+  // category: integer, real, text by categories 1-4.
   uint32_t mask = 0;
-  for (int j = kFirstClass; j <= kLastClass; ++j)
-    if (ArgGiven(j)) mask |= uint32_t{1} << (j - kFirstClass);
+  for (int j = ArrayArg::int_class1; j <= ArrayArg::text_class4; ++j)
+    if (ArgGiven(j)) mask |= uint32_t{1} << (j - ArrayArg::int_class1);
   return ResetGlobalVariables(mask) == 0 ? kContinue : kFailed;
 }
 
 }  // namespace
 
 int8_t CmdArray() {
-  if (PrepareArguments(kSlotArray) != 0) return -1;
-  if (ArgGiven(kConvert)) {
-    const Named from = NamedBy(kSource), to = NamedBy(kResult);
+  if (PrepareArguments() != 0) return -1;
+  if (ArgGiven(ArrayArg::convert)) {
+    const Named from = NamedBy(ArrayArg::source), to = NamedBy(ArrayArg::result);
     if (!from.given || !to.given) return 0;
     return static_cast<int8_t>(ConvertElement(from, to));
   }
-  if (ArgGiven(kSubstring)) return static_cast<int8_t>(Substring(false));
-  if (ArgGiven(kRemove)) return static_cast<int8_t>(Substring(true));
+  if (ArgGiven(ArrayArg::substring)) return static_cast<int8_t>(Substring(false));
+  if (ArgGiven(ArrayArg::remove)) return static_cast<int8_t>(Substring(true));
 
   // Every other given operation, in this order; a notice or a fatal report
   // ends the command.
@@ -302,20 +297,20 @@ int8_t CmdArray() {
     int argument;
     TextConversion convert;
   } kTextSteps[] = {
-      {kFullWidth, ToFullWidth},         {kHalfWidth, ToHalfWidth}, {kUpper, UpperAscii},
-      {kUpperMultibyte, UpperMultibyte}, {kLower, LowerAscii},      {kLowerMultibyte, LowerMultibyte},
+      {ArrayArg::full_width, ToFullWidth},  {ArrayArg::half_width, ToHalfWidth}, {ArrayArg::upper, UpperAscii},
+      {ArrayArg::upper_mb, UpperMultibyte}, {ArrayArg::lower, LowerAscii},       {ArrayArg::lower_mb, LowerMultibyte},
   };
   for (const auto& step : kTextSteps) {
     if (!ArgGiven(step.argument)) continue;
     if (int rc = ConvertText(step.convert); rc != kContinue) return static_cast<int8_t>(rc);
   }
-  const Named array = NamedBy(kSource);
-  for (int j : {kResize, kInsert, kDelete}) {
+  const Named array = NamedBy(ArrayArg::source);
+  for (int j : {ArrayArg::resize, ArrayArg::insert, ArrayArg::delete_}) {
     if (!ArgGiven(j) || !array.v) continue;
-    const int rc = j == kResize ? Resize(*array.v) : Shift(*array.v, j, j == kInsert);
+    const int rc = j == ArrayArg::resize ? Resize(*array.v) : Shift(*array.v, j, j == ArrayArg::insert);
     if (rc != kContinue) return static_cast<int8_t>(rc);
   }
-  if (ArgGiven(kResetGlobals)) return static_cast<int8_t>(ResetGlobals());
+  if (ArgGiven(ArrayArg::reset_globals)) return static_cast<int8_t>(ResetGlobals());
   return 0;
 }
 

@@ -1,5 +1,5 @@
 // The two computation commands: mathematical functions into a variable
-// element (slot 60) and the depth projection over two arrays (slot 61).
+// element (Math) and the depth projection over two arrays (DepthProjection).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,21 +7,20 @@
 #include "base/hash.h"
 #include "runtime/runtime_state.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_eval.h"
 #include "script/expression_state.h"
-#include "script/handler_table.h"
 #include "script/script_state.h"
 
 namespace orv {
 namespace {
 
-constexpr int kSlotMath = 60;
-constexpr int kSlotDepthProjection = 61;
-
-// Arguments of CmdMath.
-constexpr int kResult = 0, kOperandX = 1, kOperandY = 2, kText = 3;
 // The first given selector in this order chooses the function.
-constexpr int kSelectorOrder[] = {4, 7, 10, 5, 8, 6, 9, 13, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+constexpr int kSelectorOrder[] = {
+    MathArg::sin,   MathArg::cos,  MathArg::tan,    MathArg::asin,  MathArg::acos,    MathArg::sinh, MathArg::cosh,
+    MathArg::tanh,  MathArg::atan, MathArg::atan2,  MathArg::sqrt,  MathArg::abs,     MathArg::exp,  MathArg::log,
+    MathArg::log10, MathArg::pow,  MathArg::random, MathArg::crc32, MathArg::formula,
+};
 
 // A raw operand with the real entry; `type` 0 takes the operand's own
 // expression type. Not given: 0.
@@ -187,82 +186,82 @@ void WriteNumber(int32_t variable, int64_t element, int64_t value) {
 }  // namespace
 
 int8_t CmdMath() {
-  if (PrepareArguments(kSlotMath) != 0) return -1;
+  if (PrepareArguments() != 0) return -1;
   int selector = 0;
   for (int s : kSelectorOrder)
     if (ArgGiven(s)) {
       selector = s;
       break;
     }
-  const ArgumentSlot* target = ArgSlot(kResult);
+  const ArgumentSlot* target = ArgSlot(MathArg::result);
   if (selector == 0 || !target) return 0;
   int32_t variable = target->ResultVariable;
   int64_t element = target->ResultElement;
 
   switch (selector) {
-    case 20:
-      WriteNumber(variable, element, RandomBetween(OperandInteger(kOperandX), OperandInteger(kOperandY)));
+    case MathArg::random:
+      WriteNumber(variable, element, RandomBetween(OperandInteger(MathArg::x), OperandInteger(MathArg::y)));
       return 0;
-    case 21:
-      WriteNumber(variable, element, static_cast<int64_t>(Crc32(ArgText(kText), ArgTextLength(kText))));
+    case MathArg::crc32:
+      WriteNumber(variable, element, static_cast<int64_t>(Crc32(ArgText(MathArg::text), ArgTextLength(MathArg::text))));
       return 0;
-    case 22:
-      WriteNumber(variable, element, Formula(ArgText(kText), ArgTextLength(kText)).Expression());
+    case MathArg::formula:
+      WriteNumber(variable, element, Formula(ArgText(MathArg::text), ArgTextLength(MathArg::text)).Expression());
       return 0;
     default:
       break;
   }
   // sin and cos take x with real arithmetic whatever its type.
-  double x = OperandReal(kOperandX, selector == 4 || selector == 7 ? 2 : 0);
+  double x = OperandReal(MathArg::x, selector == MathArg::sin || selector == MathArg::cos ? 2 : 0);
   double r = 0;
   switch (selector) {
-    case 4:
+    case MathArg::sin:
       r = std::sin(x);
       break;
-    case 7:
+    case MathArg::cos:
       r = std::cos(x);
       break;
-    case 10:
+    case MathArg::tan:
       r = std::tan(x);
       break;
-    case 5:
+    case MathArg::asin:
       r = std::asin(x);
       break;
-    case 8:
+    case MathArg::acos:
       r = std::acos(x);
       break;
-    case 6:
+    case MathArg::sinh:
       r = std::sinh(x);
       break;
-    case 9:
+    case MathArg::cosh:
       r = std::cosh(x);
       break;
-    case 13:
+    case MathArg::tanh:
       r = std::tanh(x);
       break;
-    case 11:
+    case MathArg::atan:
       r = std::atan(x);
       break;
-    case 12:
-      r = std::atan2(x, OperandReal(kOperandY));
+    case MathArg::atan2:
+      r = std::atan2(x, OperandReal(MathArg::y));
       break;
-    case 14:
+    case MathArg::sqrt:
       r = std::sqrt(x);
       break;
-    case 15:
+    case MathArg::abs:
       r = std::fabs(x);
       break;
-    case 16:
+    case MathArg::exp:
       r = std::exp(x);
       break;
-    case 17:
+    case MathArg::log:
       r = std::log(x);
       break;
-    case 18:
+    case MathArg::log10:
       r = std::log10(x);
       break;
-    case 19:
-      r = std::pow(x, OperandReal(kOperandY));
+    case MathArg::pow:
+      r = std::pow(x, OperandReal(MathArg::y));
       break;
     default:
       return 0;
@@ -272,9 +271,9 @@ int8_t CmdMath() {
 }
 
 int8_t CmdDepthProjection() {
-  if (PrepareArguments(kSlotDepthProjection) != 0) return -1;
-  const ArgumentSlot* pa = ArgSlot(0);
-  const ArgumentSlot* qa = ArgSlot(1);
+  if (PrepareArguments() != 0) return -1;
+  const ArgumentSlot* pa = ArgSlot(DepthProjectionArg::int_array);
+  const ArgumentSlot* qa = ArgSlot(DepthProjectionArg::real_array);
   if (!pa || !qa) return 0;
   if (pa->ResultVariable < 0 || pa->ResultVariable > 0xFFFF || qa->ResultVariable < 0 || qa->ResultVariable > 0xFFFF)
     return 0;

@@ -1,4 +1,4 @@
-// Slot 98: reads the lines of a text file, found through the data sources,
+// ReadTextFile: reads the lines of a text file, found through the data sources,
 // into the elements of a text variable.
 #include <algorithm>
 #include <cstring>
@@ -7,27 +7,22 @@
 
 #include "base/sjis.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/expression_state.h"
-#include "script/handler_table.h"
 #include "script/variables.h"
 #include "storage/data_sources.h"
 
 namespace orv {
-namespace {
-
-constexpr int kSlotReadTextFile = 98;
-constexpr int kFile = 0, kResult = 1;
-
-}  // namespace
 
 int8_t CmdReadTextFile() {
-  if (PrepareArguments(kSlotReadTextFile) != 0) return -1;
-  std::string name = AsciiLowerCp932(std::string_view(ArgText(kFile), ArgTextLength(kFile)));
+  if (PrepareArguments() != 0) return -1;
+  std::string name =
+      AsciiLowerCp932(std::string_view(ArgText(ReadTextFileArg::file), ArgTextLength(ReadTextFileArg::file)));
   std::replace(name.begin(), name.end(), '/', '\\');
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;  // reported; the task's run ends
 
-  const ArgumentSlot* target = ArgSlot(kResult);
+  const ArgumentSlot* target = ArgSlot(ReadTextFileArg::result);
   if (!target || target->ResultVariable < 0 || target->ResultVariable > 0xFFFF) return 0;
   const uint16_t number = static_cast<uint16_t>(target->ResultVariable);
   const Variable* v = FindVariable(number);
@@ -57,7 +52,7 @@ int8_t CmdReadTextFile() {
   // then an empty element that marks the end of the lines.
   if (SetElementText(number, k, line, length) != 0) return -1;
   if (SetElementText(number, k + 1, "", 0) != 0) return -1;
-  // Argument 2 (empty the displayed text page) is left to the text display,
+  // reset_text (empty the displayed text page) is left to the text display,
   // which has no state here yet.
   return 0;
 }

@@ -1,4 +1,4 @@
-// Slot 116: the system and debug command, whose first argument selects a
+// System: the system and debug command, whose first argument selects a
 // utility function by number. Of its functions, the debug log's two are
 // built; the others that exist still report as unbound, so a script never
 // takes one for done, and numbers that name no function do nothing.
@@ -9,13 +9,12 @@
 #include "devtools/debug_log.h"
 #include "runtime/message_format.h"
 #include "script/arguments.h"
+#include "script/commands.h"
 #include "script/handler_table.h"
 
 namespace orv {
 namespace {
 
-constexpr int kSlotSystem = 116;
-constexpr int kFunction = 0, kText1 = 6;
 // Each text argument is taken as into a 1024-byte buffer.
 constexpr size_t kSystemTextLimit = 1023;
 
@@ -30,7 +29,7 @@ constexpr int64_t kFunctions[] = {
     31,    32,    34,    38,    51,    52,    80,    81,    100,   110,   120,   10102, 10103,
     10104, 10105, 10201, 10205, 20005, 20006, 20011, 20012, 20013, 20014, 20021, 21000, 21031,
 };
-static_assert(sizeof kFunctions / sizeof kFunctions[0] == 39, "slot 116 has 39 function numbers");
+static_assert(sizeof kFunctions / sizeof kFunctions[0] == 39, "the command has 39 function numbers");
 static_assert(std::is_sorted(std::begin(kFunctions), std::end(kFunctions)), "kFunctions is searched by halves");
 
 bool IsFunction(int64_t number) { return std::binary_search(std::begin(kFunctions), std::end(kFunctions), number); }
@@ -44,14 +43,15 @@ std::string Text(int j) {
 }  // namespace
 
 int8_t CmdSystem() {
-  if (PrepareArguments(kSlotSystem) != 0) return -1;
-  const int64_t function = ArgInteger(kFunction);
+  if (PrepareArguments() != 0) return -1;
+  const int64_t function = ArgInteger(SystemArg::function);
   switch (function) {
     case FN_DELETE_DEBUG_LOG:
       DeleteDebugLog();
       return 0;
     case FN_APPEND_DEBUG_LOG:
-      AppendDebugLog("%s", Text(kText1).c_str());  // a log that cannot be written is not an error of the script
+      // A log that cannot be written is not an error of the script.
+      AppendDebugLog("%s", Text(SystemArg::text1).c_str());
       return 0;
     default:
       if (IsFunction(function)) return CmdUnbound();  // not built yet

@@ -1,4 +1,4 @@
-// Slot 103: a property of a variable or of one of its text elements — type,
+// VariableInfo: a property of a variable or of one of its text elements — type,
 // dimensions, character width, length and code, a search and the smallest
 // text — written into another variable's element.
 #include <algorithm>
@@ -8,22 +8,17 @@
 #include "runtime/report.h"
 #include "script/arguments.h"
 #include "script/command_registry.h"
-#include "script/handler_table.h"
+#include "script/commands.h"
 #include "script/variables.h"
 
 namespace orv {
 namespace {
 
-constexpr int kSlotVariableInfo = 103;
-constexpr int kSource = 0, kResult = 1;
-constexpr int kType = 2, kCharWidth = 3, kDimensionCount = 4, kFirstDimension = 5, kLastDimension = 12, kLength = 13;
-constexpr int kSearch = 14, kSmallest = 15, kCharCode = 16;
-constexpr int kIntValue = 17, kRealValue = 18, kTextValue = 19, kFrom = 20, kTo = 21;
 constexpr int32_t kErrEmptyText = 101450;
 constexpr int32_t kErrNotText = 108220;
 
-// The text of the element argument 0 names; empty for an element outside
-// the variable or a variable that holds numbers.
+// The text of the element the variable argument names; empty for an element
+// outside the variable or a variable that holds numbers.
 const char* ElementText(const Variable& v, int64_t element) {
   return v.type == VAR_TEXT && element >= 0 && element < v.count ? v.texts.Get(element) : "";
 }
@@ -42,18 +37,19 @@ void Clip(const Variable& v, int64_t* from, int64_t* to) {
 }
 
 int64_t Search(const Variable& v) {
-  int64_t from = ArgGiven(kFrom) ? ArgInteger(kFrom) : 0, to = int64_t{v.dimensions[0]} - 1;
+  int64_t from = ArgGiven(VariableInfoArg::from) ? ArgInteger(VariableInfoArg::from) : 0,
+          to = int64_t{v.dimensions[0]} - 1;
   Clip(v, &from, &to);
   for (int64_t i = from; i <= to; ++i) {
     bool equal = false;
     if (v.type == VAR_INTEGER) {
-      equal = v.integers[i] == ArgInteger(kIntValue);
+      equal = v.integers[i] == ArgInteger(VariableInfoArg::int_value);
     } else if (v.type == VAR_REAL) {
-      equal = v.reals[i] == static_cast<double>(ArgInteger(kRealValue));
+      equal = v.reals[i] == static_cast<double>(ArgInteger(VariableInfoArg::real_value));
     } else if (v.type == VAR_TEXT) {
       const char* t = v.texts.Get(i);
-      const size_t n = ArgTextLength(kTextValue);
-      equal = strlen(t) == n && memcmp(t, ArgText(kTextValue), n) == 0;
+      const size_t n = ArgTextLength(VariableInfoArg::text_value);
+      equal = strlen(t) == n && memcmp(t, ArgText(VariableInfoArg::text_value), n) == 0;
     }
     if (equal) return i;
   }
@@ -63,8 +59,8 @@ int64_t Search(const Variable& v) {
 // The first index of the smallest text among from..to; `from` itself when
 // the range is empty or lies outside the variable.
 int64_t Smallest(const Variable& v) {
-  const int64_t s = ArgGiven(kFrom) ? ArgInteger(kFrom) : 0;
-  int64_t from = s, to = ArgGiven(kTo) ? ArgInteger(kTo) : int64_t{v.dimensions[0]} - 1;
+  const int64_t s = ArgGiven(VariableInfoArg::from) ? ArgInteger(VariableInfoArg::from) : 0;
+  int64_t from = s, to = ArgGiven(VariableInfoArg::to) ? ArgInteger(VariableInfoArg::to) : int64_t{v.dimensions[0]} - 1;
   if (s > to) return s;
   Clip(v, &from, &to);
   int64_t best = s;
@@ -82,12 +78,12 @@ int64_t Smallest(const Variable& v) {
 }  // namespace
 
 int8_t CmdVariableInfo() {
-  if (PrepareArguments(kSlotVariableInfo) != 0) return -1;
-  const ArgumentSlot* source = ArgSlot(kSource);
+  if (PrepareArguments() != 0) return -1;
+  const ArgumentSlot* source = ArgSlot(VariableInfoArg::variable);
   if (!source) return 0;
   const Variable* v = FindVariable(source->ResultVariable);
   if (!v || v->type == VAR_EMPTY) return 0;
-  const ArgumentSlot* result = ArgSlot(kResult);
+  const ArgumentSlot* result = ArgSlot(VariableInfoArg::result);
   const bool writable = result && result->ResultVariable >= 0 && result->ResultVariable <= 0xFFFF;
   auto write = [&](int64_t value) {
     return writable ? SetElementNumber(static_cast<uint16_t>(result->ResultVariable), result->ResultElement, value) : 0;
@@ -97,28 +93,29 @@ int8_t CmdVariableInfo() {
 
   // The first given of the single-value selectors decides.
   int selector = 0;
-  for (int j = kType; j <= kLength && !selector; ++j)
+  for (int j = VariableInfoArg::type; j <= VariableInfoArg::length && !selector; ++j)
     if (ArgGiven(j)) selector = j;
   int rc = 0;
-  if (selector == kType) {
+  if (selector == VariableInfoArg::type) {
     rc = write(v->type);
-  } else if (selector == kCharWidth) {
+  } else if (selector == VariableInfoArg::char_width) {
     if (first == 0)
       return static_cast<int8_t>(ReportScriptError(
-          kErrEmptyText, true, {GetCommandName(kSlotVariableInfo), GetArgumentName(kSlotVariableInfo, kCharWidth)}));
+          kErrEmptyText, true,
+          {GetCommandName(CurrentSlot()), GetArgumentName(CurrentSlot(), VariableInfoArg::char_width)}));
     rc = write(IsLeadByte(first) ? 2 : 1);
-  } else if (selector == kDimensionCount) {
+  } else if (selector == VariableInfoArg::dimensions) {
     rc = write(v->dimensionCount);
-  } else if (selector >= kFirstDimension && selector <= kLastDimension) {
-    rc = write(v->dimensions[selector - kFirstDimension]);
-  } else if (selector == kLength) {
+  } else if (selector >= VariableInfoArg::dim1 && selector <= VariableInfoArg::dim8) {
+    rc = write(v->dimensions[selector - VariableInfoArg::dim1]);
+  } else if (selector == VariableInfoArg::length) {
     if (v->type != VAR_TEXT) return static_cast<int8_t>(ReportScriptError(kErrNotText, true));
     rc = write(CharacterCount(text));
   }
   // Each of these, when given, writes in turn.
-  if (rc == 0 && ArgGiven(kSearch)) rc = write(Search(*v));
-  if (rc == 0 && ArgGiven(kSmallest) && v->type == VAR_TEXT) rc = write(Smallest(*v));
-  if (rc == 0 && ArgGiven(kCharCode)) {
+  if (rc == 0 && ArgGiven(VariableInfoArg::search)) rc = write(Search(*v));
+  if (rc == 0 && ArgGiven(VariableInfoArg::min_index) && v->type == VAR_TEXT) rc = write(Smallest(*v));
+  if (rc == 0 && ArgGiven(VariableInfoArg::char_code)) {
     int64_t code = first;
     if (IsLeadByte(first)) code = first * 256 + static_cast<uint8_t>(text[1]);
     rc = write(code);

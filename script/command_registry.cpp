@@ -172,4 +172,6 @@ int8_t CmdUnbound() {
 
 int8_t CmdNoOp() { return 0; }
 
+int8_t CmdArgumentsOnly() { return static_cast<int8_t>(PrepareArguments()); }
+
 }  // namespace orv

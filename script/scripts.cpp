@@ -17,8 +17,6 @@ namespace orv {
 
 MachineState* g_machineSection = nullptr;
 
-int8_t PausedDispatch();  // tasks.cpp
-
 namespace {
 
 constexpr const char* kIndexName = "ovbin\\ovt.obn";
@@ -256,30 +254,6 @@ void SwitchTaskScript(ScriptTask* task, uint16_t n) {
   v.instructionCount = s.instructionCount;
   task->script = n;
   task->hasScript = true;
-}
-
-// Slot 94: the script count, a script's value or name, or the E-mote switch.
-int8_t CmdScriptInfo() {
-  if (PrepareArguments(94) != 0) return -1;
-  const MachineState& m = Machine();
-  const ArgumentSlot* target = ArgSlot(5);
-  if (!target || target->ResultVariable < 0) return 0;
-  const uint16_t var = static_cast<uint16_t>(target->ResultVariable);
-  const int64_t element = target->ResultElement;
-  const int64_t which = ArgInteger(4) - 1;
-  const int64_t count = static_cast<int64_t>(m.scriptNames.size());
-  const bool inRange = which >= 0 && which < count;
-  if (ArgGiven(1)) return static_cast<int8_t>(SetElementNumber(var, element, count));
-  if (ArgGiven(2))
-    return static_cast<int8_t>(SetElementNumber(
-        var, element, inRange && which < static_cast<int64_t>(m.scriptValues.size()) ? m.scriptValues[which] : 0));
-  if (ArgGiven(0)) {
-    const std::string& name = inRange ? m.scriptNames[which] : std::string();
-    return static_cast<int8_t>(SetElementText(var, element, name.data(), name.size()));
-  }
-  // No animated-character player is built into this engine.
-  if (ArgGiven(3)) return static_cast<int8_t>(SetElementNumber(var, element, 0));
-  return static_cast<int8_t>(SetElementNumber(var, element, 0));
 }
 
 int LoadErrorMessages() {

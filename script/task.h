@@ -160,17 +160,34 @@ const char* GetScriptName(uint32_t n);
 int32_t GetLine(const ScriptTask& task, int32_t instruction);
 void SwitchTaskScript(ScriptTask* task, uint16_t script);
 
-// Labels.
+// Labels (labels.cpp).
 int LoadLabels();
 int32_t FindLabel(const char* name, size_t length);
+// Points a task at a label's instruction, loading its script. 0, or -1 after
+// a report.
+int EnterLabel(ScriptTask* task, const LabelEntry& label);
+// The same as a jump: the label's depths are taken on top of the calling
+// routine's. 0, or -1 after a report.
 int JumpToLabel(ScriptTask* task, int32_t label);
 
-// Tasks.
+// The walk and dispatch (task_walk.cpp).
 int StartScriptMachine();
 ScriptTask* TaskOf(NameNode* node);
 NameNode* CreateTask(const std::string& path, int64_t priority, int* error);
 void EndTask(NameNode* node);
 bool WalkTasks();  // the frame tick's task pass
+// Handler table 0 of every script: while the engine is paused, waits until
+// it is not, then runs the instruction's own handler.
+int8_t PausedDispatch();
+// The frame at call depth `depth`, made on first use.
+CallFrame& CallFrameAt(ScriptTask* task, int depth);
+// The interpreter's reports that name commands, each fatal, -1: command
+// `slot` met without the `opener` it closes (101300), and the stack that
+// command `slot` opens is full (101600).
+int8_t ReportUnopened(int slot, int opener);
+int8_t ReportStackFull(int slot);
+
+// The task state text (cmd_tasks.cpp): a task's stacks, position and script.
 std::string EncodeTaskState(const ScriptTask& task);
 int DecodeTaskState(const char* text, size_t length, ScriptTask* task);
 
@@ -181,5 +198,15 @@ CallFrame* CurrentCallFrame();
 // The task machine's section of the engine state block.
 extern MachineState* g_machineSection;
 inline MachineState& Machine() { return *g_machineSection; }
+
+// The task being run (only while one runs).
+inline ScriptTask& CurrentTask() { return *Machine().currentTask; }
+
+// The argument descriptors of instruction i of the task's script. The
+// control-flow commands read theirs in place, by argument number: the
+// compiler writes them in argument order, so descriptor k carries argument k.
+inline const ArgumentDescriptor* InstructionDescriptors(const ScriptTask& t, int32_t i) {
+  return t.view.arguments + t.view.firstArgument[i];
+}
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 // Script variables: the numbered variable table, element storage and its
-// limits, the initial values from "ovbin\ovv.obn", the element setters that
-// every command uses, and the assignment and declaration commands.
+// limits, the initial values from "ovbin\ovv.obn", and the element setters
+// that every command uses.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +95,12 @@ struct VariableState {
 // evaluator's VariableAccess and the commands' VariableWriter.
 void ResetVariableTable(uint32_t highest);
 Variable* FindVariable(int64_t number);  // null outside the table
+// The user variable holding element `element`, or null when it lies outside.
+Variable* ElementOf(uint16_t number, int64_t element);
+// A reference number (system variables 50-52): its high 32 bits name a user
+// variable, its low 32 bits an element. Null unless that variable exists and
+// the element lies inside it.
+Variable* Referenced(int64_t reference, uint16_t* number, int64_t* element);
 
 // Reads ovbin\ovv.obn: 0, or -1 reported (file messages; 104010 when damaged).
 int LoadVariableDefinitions();
@@ -128,12 +134,6 @@ int SetElementReal(uint16_t number, int64_t element, double value);
 int SetElementText(uint16_t number, int64_t element, const char* text, size_t length);
 // Up to 4095 bytes and a NUL into out (4096 bytes); the length.
 size_t GetElementText(uint16_t number, int64_t element, char* out);
-
-// Command slots 53, 50, 25, 92.
-int8_t CmdAssign();
-int8_t CmdDeclareInt();
-int8_t CmdDeclareReal();
-int8_t CmdDeclareText();
 
 // The variable table's section of the engine state block.
 extern VariableState* g_variableSection;

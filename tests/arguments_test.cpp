@@ -77,7 +77,7 @@ class ArgumentsTest : public ::testing::Test {
     Reports().LastNumber = 0;
     Runtime().QuitRequested = false;
     in.Install(static_cast<uint8_t>(slot));
-    return PrepareArguments(slot);
+    return PrepareArguments();
   }
 };
 

@@ -280,6 +280,54 @@ TEST_F(InterpreterTest, MissingStartLabelFailsStartUp) {
   EXPECT_EQ(Reports().LastNumber, 108180);
 }
 
+TEST_F(InterpreterTest, DamagedLabelFilesAreRefusedWithTheirReason) {
+  // Two labels, in hash order: "x" (a 14-byte record at 1036), then
+  // SYSTEM_START.
+  const char* script = "label SYSTEM_START\nExit\nlabel x\n";
+  auto labels = [](const std::function<void(LabelFile&)>& change) {
+    return [change](std::vector<uint8_t>& bytes) {
+      LabelFile f;
+      ASSERT_EQ(ParseLabelFile(bytes.data(), bytes.size(), &f), 0);
+      change(f);
+      ASSERT_EQ(BuildLabelFile(f, &bytes), 0);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> change;
+    const char* detail;  // a part of the report's detail
+  };
+  const Case cases[] = {
+      {"cut inside the header", [](std::vector<uint8_t>& b) { b.resize(10); },
+       "ovbin\\ovl.obn at byte 0: shorter than the label header"},
+      {"a bucket entry past the label count", [](std::vector<uint8_t>& b) { b[12 + 4 * 5] = 3; },
+       "ovbin\\ovl.obn at byte 32: bucket entry outside the label count"},
+      {"a NUL in the first label's name", [](std::vector<uint8_t>& b) { b[LABEL_RECORDS_OFFSET + 1] = 0; },
+       "ovbin\\ovl.obn, label 0 at byte 1036: NUL inside a label name"},
+      {"the last record cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); },
+       "ovbin\\ovl.obn, label 1 at byte 1050: label record cut short"},
+      {"a script the title does not have", labels([](LabelFile& f) { f.labels[1].scriptNumber = 7; }),
+       "ovbin\\ovl.obn, label 1 \"SYSTEM_START\": script number 7 outside the title's 1 scripts"},
+      {"a block depth beyond the stack", labels([](LabelFile& f) { f.labels[0].blockDepth = 64; }),
+       "block depth 64 outside 0-63"},
+      {"a negative repeat depth", labels([](LabelFile& f) { f.labels[0].repeatDepth = -1; }),
+       "repeat depth -1 outside 0-63"},
+      {"a negative instruction", labels([](LabelFile& f) { f.labels[0].instructionIndex = -2; }),
+       "negative instruction index -2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    EXPECT_NE(Start({{"main.ovs", script}},
+                    [&](assembler::CompiledFiles& files) { Rewrite(files, "ovbin/ovl.obn", c.change); }),
+              0);
+    EXPECT_EQ(Reports().LastNumber, 104010) << stderr_;
+    EXPECT_NE(Reports().LastText.find(c.detail), std::string::npos) << Reports().LastText;
+    EXPECT_NE(stderr_.find(c.detail), std::string::npos) << stderr_;
+  }
+}
+
 TEST_F(InterpreterTest, ARerunTaskRunsInTheSameFrame) {
   ASSERT_EQ(Start({{"main.ovs",
                     "label SYSTEM_START\nTask path=\"t\" label=\"t\" rerun=1\nr[1] = 1\nrepeat\n  Wait frames=1\nend\n"

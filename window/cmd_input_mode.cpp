@@ -1,21 +1,18 @@
-// Slot 49: switches keyboard, joystick and mouse input on or off.
+// InputMode: switches keyboard, joystick and mouse input on or off.
 #include "script/arguments.h"
-#include "script/handler_table.h"
+#include "window/commands.h"
 #include "window/input.h"
 
 namespace orv {
 namespace {
-
-constexpr int kSlotInputMode = 49;
-constexpr int kKeyboard = 0, kJoystick = 1, kMouse = 2;
 
 std::optional<int64_t> Given(int j) { return ArgGiven(j) ? std::optional<int64_t>(ArgInteger(j)) : std::nullopt; }
 
 }  // namespace
 
 int8_t CmdInputMode() {
-  if (PrepareArguments(kSlotInputMode) != 0) return -1;
-  SetInputSources(Given(kKeyboard), Given(kJoystick), Given(kMouse));
+  if (PrepareArguments() != 0) return -1;
+  SetInputSources(Given(InputModeArg::keyboard), Given(InputModeArg::joystick), Given(InputModeArg::mouse));
   return 0;
 }
 
