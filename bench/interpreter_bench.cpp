@@ -94,7 +94,6 @@ void BM_Engine_LuaLoop(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ResetEngineState();
-    ResetReports();
     Runtime().GameFolderPath = root;
     Interpreter().Key = key;
     if (StartScriptMachine() != 0) {

@@ -172,7 +172,6 @@ int ParseEngineOptions(const std::vector<std::string>& args, EngineOptions* out)
 int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
   SelectLeadByteVariant(variant);
   ResetEngineState();
-  ResetReports();
   RuntimeState& c = Runtime();
 
   std::vector<std::string> args(argv, argv + argc);

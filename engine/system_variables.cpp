@@ -495,8 +495,9 @@ template <typename Row, size_t N>
 constexpr bool RowsMatchKinds(const Row (&rows)[N], uint8_t type) {
   for (const Row& r : rows) {
     for (uint32_t n = r.first; n <= r.last; ++n) {
-      const SystemVariableKind* k = FindSystemVariableKind(static_cast<uint16_t>(n));
-      if (!k || k->type != type || k->writable != RowWritable(r)) return false;
+      const int i = SystemVariableKindIndex(static_cast<uint16_t>(n));
+      if (i < 0 || kSystemVariableKinds[i].type != type || kSystemVariableKinds[i].writable != RowWritable(r))
+        return false;
     }
   }
   return true;

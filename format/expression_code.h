@@ -136,17 +136,20 @@ inline constexpr ExprOpcodeRow kExprOpcodes[] = {
 };
 inline constexpr size_t EXPR_OPCODE_COUNT = sizeof kExprOpcodes / sizeof kExprOpcodes[0];
 
-// The row of an opcode byte; null for a byte that is no opcode.
-constexpr const ExprOpcodeRow* FindExprOpcode(uint8_t opcode) {
-  for (const ExprOpcodeRow& row : kExprOpcodes)
-    if (row.opcode == opcode) return &row;
-  return nullptr;
+// Table lookups give an index, never a pointer to a row: under the
+// sanitizers GCC cannot compare such a pointer with null at compile time,
+// and these lookups run in compile-time checks.
+// The index of an opcode byte's row; -1 for a byte that is no opcode.
+constexpr int ExprOpcodeIndex(uint8_t opcode) {
+  for (size_t i = 0; i < EXPR_OPCODE_COUNT; ++i)
+    if (kExprOpcodes[i].opcode == opcode) return static_cast<int>(i);
+  return -1;
 }
 
 // The operand bytes an opcode needs; 0 for a byte that is no opcode.
 constexpr uint8_t ExprOperandSize(uint8_t opcode) {
-  const ExprOpcodeRow* row = FindExprOpcode(opcode);
-  return row ? row->operandSize : 0;
+  const int i = ExprOpcodeIndex(opcode);
+  return i < 0 ? 0 : kExprOpcodes[i].operandSize;
 }
 
 // The width of an integer literal (B W I L); 0 for any other opcode.

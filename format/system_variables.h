@@ -51,23 +51,27 @@ inline constexpr SystemVariableKind kSystemVariableKinds[] = {
     {547, 547, VARIABLE_INTEGER, false},
 };
 
-constexpr const SystemVariableKind* FindSystemVariableKind(uint16_t number) {
-  for (const SystemVariableKind& k : kSystemVariableKinds)
-    if (number >= k.first && number <= k.last) return &k;
-  return nullptr;
+// Table lookups give an index, never a pointer to a row: under the
+// sanitizers GCC cannot compare such a pointer with null at compile time,
+// and these lookups run in compile-time checks.
+// The index of the row holding the number; -1 when no row does.
+constexpr int SystemVariableKindIndex(uint16_t number) {
+  for (size_t i = 0; i < sizeof kSystemVariableKinds / sizeof kSystemVariableKinds[0]; ++i)
+    if (number >= kSystemVariableKinds[i].first && number <= kSystemVariableKinds[i].last) return static_cast<int>(i);
+  return -1;
 }
 
 // The type a defined number reads as (1 integer, 2 real, 3 text); 0 for
 // the numbers no row defines (50-52 included).
 constexpr uint8_t SystemVariableType(uint16_t number) {
-  const SystemVariableKind* k = FindSystemVariableKind(number);
-  return k ? k->type : 0;
+  const int i = SystemVariableKindIndex(number);
+  return i < 0 ? 0 : kSystemVariableKinds[i].type;
 }
 
 // True when an assignment to the number changes the engine's value.
 constexpr bool SystemVariableWritable(uint16_t number) {
-  const SystemVariableKind* k = FindSystemVariableKind(number);
-  return k && k->writable;
+  const int i = SystemVariableKindIndex(number);
+  return i >= 0 && kSystemVariableKinds[i].writable;
 }
 
 constexpr bool SystemVariableKindsInOrder() {
@@ -101,14 +105,18 @@ inline constexpr ReferenceVariableKind kReferenceVariableKinds[] = {
     {52, VARIABLE_TEXT, true},
 };
 
-// The row of 50, 51 or 52; null for any other number.
-constexpr const ReferenceVariableKind* FindReferenceVariableKind(uint16_t number) {
-  return number >= 50 && number <= 52 ? &kReferenceVariableKinds[number - 50] : nullptr;
+// The index of the row of 50, 51 or 52; -1 for any other number.
+constexpr int ReferenceVariableKindIndex(uint16_t number) { return number >= 50 && number <= 52 ? number - 50 : -1; }
+// The row itself, for run-time code; null for any other number.
+inline const ReferenceVariableKind* FindReferenceVariableKind(uint16_t number) {
+  const int i = ReferenceVariableKindIndex(number);
+  return i < 0 ? nullptr : &kReferenceVariableKinds[i];
 }
 
 constexpr bool ReferenceVariableKindsInPlace() {
   for (uint16_t n = 50; n <= 52; ++n)
-    if (FindReferenceVariableKind(n)->number != n || FindSystemVariableKind(n) || !ReadsThroughReference(n))
+    if (kReferenceVariableKinds[ReferenceVariableKindIndex(n)].number != n || SystemVariableKindIndex(n) >= 0 ||
+        !ReadsThroughReference(n))
       return false;
   return true;
 }

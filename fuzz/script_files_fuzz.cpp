@@ -123,7 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   Put("ovbin/ovt00000.obn", std::vector<uint8_t>(data, data + size));
   ResetEngineState();
-  ResetReports();
   platform::ChangeFolder(g_root);
   Runtime().GameFolderPath = g_root;
   Interpreter().Key = BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER);

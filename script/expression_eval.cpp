@@ -575,7 +575,8 @@ struct OpOr {
 
 template <typename Op>
 bool OpBinary(ExpressionState& s, Operand) {
-  static_assert(FindExprOpcode(Op::kCode)->shape == ExprShape::Binary, "a binary operator's row says binary");
+  static_assert(kExprOpcodes[ExprOpcodeIndex(Op::kCode)].shape == ExprShape::Binary,
+                "a binary operator's row says binary");
   ValueStack& st = s.stack;
   if (st.top < 2) return Malformed(s, Op::kCode);
   const uint16_t r = --st.top;
@@ -666,7 +667,7 @@ static_assert(kRunTable.size() == 256 && kLoadTable.size() == 256, "one handler 
 // Exactly the bytes the shared opcode table lists have a handler.
 constexpr bool HandlersMatchOpcodes() {
   for (int b = 0; b < 256; ++b)
-    if ((FindExprOpcode(static_cast<uint8_t>(b)) != nullptr) != (kRunTable[b] != OpUnused)) return false;
+    if ((ExprOpcodeIndex(static_cast<uint8_t>(b)) >= 0) != (kRunTable[b] != OpUnused)) return false;
   return true;
 }
 static_assert(HandlersMatchOpcodes(), "every opcode of format/expression_code.h has a handler, and nothing else");

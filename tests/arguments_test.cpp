@@ -49,7 +49,6 @@ class ArgumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     Reports().showDialog = [](std::string_view) {};
     VariableAccess a;
     a.type = FakeType;
@@ -70,7 +69,6 @@ class ArgumentsTest : public ::testing::Test {
   void TearDown() override {
     testing::internal::GetCapturedStderr();
     ResetEngineState();
-    ResetReports();
   }
   static void SetRangeKind(uint8_t kind) { Interpreter().commands.commands[kProbe].args[kRange].rangeKind = kind; }
   static int Prepare(const Instruction& in, int slot = kProbe) {

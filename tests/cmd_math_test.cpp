@@ -92,7 +92,6 @@ class CmdMathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     Reports().showDialog = [](std::string_view) {};
     vars_ = {{1000, {VAR_INTEGER, std::vector<int64_t>(8, -77), {}}},
              {1001, {VAR_REAL, {}, std::vector<double>(8, -77.0)}},
@@ -117,7 +116,6 @@ class CmdMathTest : public ::testing::Test {
     testing::internal::GetCapturedStderr();
     g_vars = nullptr;
     ResetEngineState();
-    ResetReports();
   }
   std::map<uint16_t, Var> vars_;
 };

@@ -15,16 +15,12 @@ class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     std::string reason;
     ASSERT_EQ(ParseCommandTable(BuildCommandTableFile(), &Interpreter().commands, &reason), 0) << reason;
     Runtime().GameScreenWidth = 640;
     Runtime().GameScreenHeight = 480;
   }
-  void TearDown() override {
-    ResetEngineState();
-    ResetReports();
-  }
+  void TearDown() override { ResetEngineState(); }
   // The report number of a check, 0 when it passes.
   static int32_t Check(uint8_t kind, int64_t v) {
     ResetReports();

@@ -21,7 +21,6 @@ class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     saved_ = cwd;
@@ -33,7 +32,6 @@ class ConfigTest : public ::testing::Test {
   void TearDown() override {
     platform::ChangeFolder(saved_);
     ResetEngineState();
-    ResetReports();
   }
   // Loads c as the title's configuration; the report number on failure.
   int Load(const CompiledConfig& c, int* number) {

@@ -18,7 +18,6 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     platform::ClearMessages();
     platform::SetVirtualTime(0);
     platform::SelectClock(&platform::kVirtualClock);

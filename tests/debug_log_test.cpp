@@ -47,7 +47,6 @@ class DebugLogTest : public ::testing::Test {
     platform::SelectClock(&platform::kVirtualClock);
     platform::SetVirtualTime(3723000);  // 01:02:03
     ResetEngineState();
-    ResetReports();
     Devtools() = DevtoolsState{};
     Reports().showDialog = [](std::string_view) {};
     Runtime().WorkFolderPath = folder_.path();
@@ -59,7 +58,6 @@ class DebugLogTest : public ::testing::Test {
     testing::internal::GetCapturedStderr();
     platform::SelectClock(savedClock_);
     ResetEngineState();
-    ResetReports();
     Devtools() = DevtoolsState{};
   }
 

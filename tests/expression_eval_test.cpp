@@ -214,7 +214,6 @@ class ExpressionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     Reports().showDialog = [](std::string_view) {};
     SetVariableAccess(FakeAccess());
     testing::internal::CaptureStderr();  // every fatal report writes a line
@@ -222,7 +221,6 @@ class ExpressionTest : public ::testing::Test {
   void TearDown() override {
     testing::internal::GetCapturedStderr();
     ResetEngineState();
-    ResetReports();
   }
 
   // Runs code through the entry of `mode` (1 EvalInteger type 1, 2 EvalReal

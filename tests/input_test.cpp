@@ -25,7 +25,6 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     ResetWindows();
     Reports().showDialog = [](std::string_view) {};
     platform::ResetHeadlessInput();
@@ -38,7 +37,6 @@ class InputTest : public ::testing::Test {
     platform::ResetHeadlessInput();
     ResetWindows();
     ResetEngineState();
-    ResetReports();
   }
   // One frame as the main loop runs it: snapshot, then the tick's step.
   static void Frame() {

@@ -31,7 +31,6 @@ class InterpreterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     saved_ = cwd;
@@ -39,7 +38,6 @@ class InterpreterTest : public ::testing::Test {
   void TearDown() override {
     platform::ChangeFolder(saved_);
     ResetEngineState();
-    ResetReports();
   }
 
   // Compiles scripts (name, source) into the game folder and starts the

@@ -160,7 +160,6 @@ ScopedGameFolder::ScopedGameFolder(const std::string& folder) {
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd)) previous_ = cwd;
   ResetEngineState();
-  ResetReports();
   BindZlibCodec(&Storage().codecs);
   Runtime().GameFolderPath = folder;
   platform::ForgetListings();
@@ -171,7 +170,6 @@ ScopedGameFolder::~ScopedGameFolder() {
   if (!previous_.empty()) platform::ChangeFolder(previous_);
   platform::ForgetListings();
   ResetEngineState();
-  ResetReports();
 }
 
 }  // namespace orv::test

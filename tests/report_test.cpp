@@ -12,14 +12,8 @@ namespace {
 
 class ReportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetEngineState();
-    ResetReports();
-  }
-  void TearDown() override {
-    ResetEngineState();
-    ResetReports();
-  }
+  void SetUp() override { ResetEngineState(); }
+  void TearDown() override { ResetEngineState(); }
   // Reports and returns what went to standard error.
   static std::string Capture(int32_t number, bool fatal, std::initializer_list<MessageArg> args, bool script = false) {
     testing::internal::CaptureStderr();

@@ -84,7 +84,6 @@ class SystemVariablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
     InstallSystemVariables();
@@ -103,7 +102,6 @@ class SystemVariablesTest : public ::testing::Test {
     platform::SelectClock(&platform::kRealClock);
     platform::SetVirtualTime(0);
     ResetEngineState();
-    ResetReports();
   }
 
   // Every input slot s holds frame counter 1000 + s and press count 2000 + s;

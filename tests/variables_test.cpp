@@ -66,7 +66,6 @@ class VariablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     Reports().showDialog = [](std::string_view) {};
     ResetVariableTable(1010);
     std::string reason;
@@ -81,7 +80,6 @@ class VariablesTest : public ::testing::Test {
   void TearDown() override {
     testing::internal::GetCapturedStderr();
     ResetEngineState();
-    ResetReports();
   }
 };
 

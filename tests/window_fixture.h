@@ -37,7 +37,6 @@ class HeadlessWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    ResetReports();
     Reports().showDialog = [](std::string_view) {};
     platform::ClearMessages();
     platform::ResetHeadlessWindows();

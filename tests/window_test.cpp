@@ -197,7 +197,6 @@ TEST_F(WindowTest, FullScreenModes) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ResetEngineState();
-    ResetReports();
     Reports().showDialog = [](std::string_view) {};
     platform::ResetHeadlessWindows();
     OpenMainWindow(800, 600);

@@ -48,8 +48,8 @@ constexpr bool BinaryOperatorsMatchOpcodes() {
   size_t binary = 0;
   for (const ExprOpcodeRow& row : kExprOpcodes) binary += row.shape == ExprShape::Binary;
   for (const BinaryOperator& op : kBinaryOperators) {
-    const ExprOpcodeRow* row = FindExprOpcode(op.opcode);
-    if (!row || row->shape != ExprShape::Binary) return false;
+    const int i = ExprOpcodeIndex(op.opcode);
+    if (i < 0 || kExprOpcodes[i].shape != ExprShape::Binary) return false;
   }
   return binary == sizeof kBinaryOperators / sizeof kBinaryOperators[0];
 }
