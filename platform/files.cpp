@@ -262,7 +262,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(Fil
     *error = "not a file name: " + path;
     return false;
   }
-  // The bits of the file replaced; a link is replaced, so its target's do not count.
+  // The permission bits of the file replaced: of the link's target when path
+  // is a link (the link itself is replaced, its target never written).
   struct stat st;
   bool keepMode = false;
   if (lstat(path.c_str(), &st) == 0) {
@@ -270,7 +271,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(Fil
       *error = path + " is a folder";
       return false;
     }
-    keepMode = S_ISREG(st.st_mode);
+    keepMode = S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
   }
   // Short enough that the temporary's name stays within the file system's limit.
   const std::string stem = "." + name.substr(0, 64) + ".";
@@ -307,6 +308,12 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(Fil
     close(dir);
   }
   return true;
+}
+
+std::string CreateTemporaryFolder(const std::string& parent, const std::string& prefix) {
+  std::string pattern = WithSlash(parent) + prefix + "XXXXXX";
+  if (!mkdtemp(pattern.data())) return "";
+  return pattern;
 }
 
 FolderHandle::~FolderHandle() {

@@ -69,9 +69,15 @@ class FileWriter {
 // see the old file or the whole new one, and a failed or interrupted write
 // leaves path as it was with no temporary behind. The new file keeps the
 // permission bits of the regular file it replaces (0644 less the umask when
-// there is none). A link at path is itself replaced, never written through.
+// there is none). A link at path is itself replaced, never written through;
+// the new file takes the bits of the file the link pointed at.
 // False when write returns false (its own message stands) or with *error set.
 bool ReplaceFileAtomically(const std::string& path, const std::function<bool(FileWriter&)>& write, std::string* error);
+
+// Makes a new folder in parent under a fresh name that begins with prefix
+// (mkdtemp: created exclusively, mode 0700). Its path, or "" when it cannot
+// be made.
+std::string CreateTemporaryFolder(const std::string& parent, const std::string& prefix);
 
 // A folder held open by its descriptor. What is made inside it is made
 // relative to the descriptor, so no name on the way is looked up twice and
