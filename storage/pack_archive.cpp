@@ -222,7 +222,11 @@ int IndexArchive(int32_t n, NameTable* names) {
     if (lower == "ovbin\\ovcfg.obn") Runtime().ReleaseLayout = true;
 
     uint32_t element = static_cast<uint32_t>(s.index.size());
-    if (e.storedSize > 0) ranges.push_back(DataRange{e.dataOffset, SaturatedEnd(e.dataOffset, e.storedSize), element});
+    // An entry that cannot be read at all (too large, or past the end) is
+    // refused with its own reason when it is read.
+    const uint64_t end = SaturatedEnd(e.dataOffset, e.storedSize);
+    if (e.storedSize > 0 && e.storedSize <= PACK_MAX_ENTRY_SIZE && end <= length)
+      ranges.push_back(DataRange{e.dataOffset, end, element});
     s.index.push_back(
         PackIndexEntry{e.nameHash, n, e.lengthBytePosition, offset, static_cast<uint16_t>(nameLength), e.kind, false});
     int64_t earlier = names->FindOrAdd(lower, element, s);
