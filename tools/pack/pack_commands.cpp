@@ -9,7 +9,6 @@
 
 #include "format/file_kind.h"
 #include "platform/console.h"
-#include "platform/file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "storage/appended_data.h"
