@@ -1,17 +1,22 @@
-// Folders, case-insensitive name resolution and process start.
+// Folders, case-insensitive name resolution, files written in place of
+// others, and process start.
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <unordered_map>
 
 #include "base/sjis.h"
@@ -81,6 +86,38 @@ bool MatchComponent(const std::string& folder, const std::string& component, std
   if (it == listing.byKey.end()) return false;
   *realName = it->second;
   return true;
+}
+
+bool WriteAllAt(int fd, uint64_t offset, const void* data, uint64_t n) {
+  if (fd < 0) return false;
+  auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    size_t chunk = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
+    ssize_t put = pwrite(fd, p, chunk, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    offset += static_cast<uint64_t>(put);
+    n -= static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+// A name no one can guess in advance, for a temporary file.
+std::string RandomTag() {
+  std::random_device random;
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string tag;
+  for (int i = 0; i < 12; ++i) tag += kDigits[random() % 36];
+  return tag;
+}
+
+// One component that names something inside a folder.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -213,6 +250,140 @@ std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "./";
   return path.substr(0, slash + 1);
+}
+
+bool FileWriter::WriteAt(uint64_t offset, const void* data, uint64_t n) { return WriteAllAt(fd_, offset, data, n); }
+
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(FileWriter&)>& write, std::string* error) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = FolderOf(path);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!IsPlainName(name)) {
+    *error = "not a file name: " + path;
+    return false;
+  }
+  // The permission bits of the file replaced: of the link's target when path
+  // is a link (the link itself is replaced, its target never written).
+  struct stat st;
+  bool keepMode = false;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      *error = path + " is a folder";
+      return false;
+    }
+    keepMode = S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  }
+  // Short enough that the temporary's name stays within the file system's limit.
+  const std::string stem = "." + name.substr(0, 64) + ".";
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder + stem + RandomTag() + ".tmp";
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = "cannot create a temporary file beside " + path + ": " + ErrorText(errno);
+    return false;
+  }
+  auto discard = [&](const std::string& why) {
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    if (!why.empty()) *error = why;
+    return false;
+  };
+  if (keepMode && fchmod(fd, st.st_mode & 07777) != 0)
+    return discard("cannot give " + temp + " the mode of " + path + ": " + ErrorText(errno));
+  FileWriter writer(fd);
+  if (!write(writer)) return discard("");
+  if (fsync(fd) != 0) return discard("cannot write " + path + ": " + ErrorText(errno));
+  const int closed = close(fd);
+  fd = -1;
+  if (closed != 0) return discard("cannot write " + path + ": " + ErrorText(errno));
+  if (rename(temp.c_str(), path.c_str()) != 0) return discard("cannot replace " + path + ": " + ErrorText(errno));
+  // The rename itself reaches the disk with the folder.
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+std::string CreateTemporaryFolder(const std::string& parent, const std::string& prefix) {
+  std::string pattern = WithSlash(parent) + prefix + "XXXXXX";
+  if (!mkdtemp(pattern.data())) return "";
+  return pattern;
+}
+
+FolderHandle::~FolderHandle() {
+  if (fd_ >= 0) close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool FolderHandle::Open(const std::string& path) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+bool FolderHandle::OpenChild(const std::string& name, FolderHandle* child, std::string* why) const {
+  if (!IsPlainName(name)) {
+    *why = "is not a plain name";
+    return false;
+  }
+  if (mkdirat(fd_, name.c_str(), 0755) != 0 && errno != EEXIST) {
+    *why = "cannot be made: " + ErrorText(errno);
+    return false;
+  }
+  int fd = openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st;
+    if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      *why = "is a link, which is not followed";
+    else if (e == ENOTDIR)
+      *why = "is not a folder";
+    else
+      *why = "cannot be opened: " + ErrorText(e);
+    return false;
+  }
+  if (child->fd_ >= 0) close(child->fd_);
+  child->fd_ = fd;
+  return true;
+}
+
+bool FolderHandle::CreateFile(const std::string& name, const void* data, uint64_t n, std::string* why) const {
+  if (!IsPlainName(name)) {
+    *why = "is not a plain name";
+    return false;
+  }
+  int fd = openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *why = errno == EEXIST ? "already exists (nothing is replaced)" : "cannot be created: " + ErrorText(errno);
+    return false;
+  }
+  bool ok = WriteAllAt(fd, 0, data, n);
+  int e = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) {
+    unlinkat(fd_, name.c_str(), 0);
+    *why = "cannot be written: " + ErrorText(e);
+  }
+  return ok;
 }
 
 uint32_t ProcessorCount() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,62 @@ bool FolderIsWritable(const std::string& folder);
 bool RemoveFile(const std::string& path);
 // The folder part of a path, ending in "/".
 std::string FolderOf(const std::string& path);
+
+// A file being written by ReplaceFileAtomically, before it takes the place
+// of the old one.
+class FileWriter {
+ public:
+  explicit FileWriter(int fd) : fd_(fd) {}
+  // Writes exactly n bytes at offset; false on an error (a full disk, the
+  // file-size limit).
+  bool WriteAt(uint64_t offset, const void* data, uint64_t n);
+
+ private:
+  int fd_;
+};
+
+// Writes a new version of path. write fills a temporary file made beside it
+// (a fresh name, created exclusively, never through a link); the temporary is
+// flushed to disk and renamed over path, and the folder is flushed. Readers
+// see the old file or the whole new one, and a failed or interrupted write
+// leaves path as it was with no temporary behind. The new file keeps the
+// permission bits of the regular file it replaces (0644 less the umask when
+// there is none). A link at path is itself replaced, never written through;
+// the new file takes the bits of the file the link pointed at.
+// False when write returns false (its own message stands) or with *error set.
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(FileWriter&)>& write, std::string* error);
+
+// Makes a new folder in parent under a fresh name that begins with prefix
+// (mkdtemp: created exclusively, mode 0700). Its path, or "" when it cannot
+// be made.
+std::string CreateTemporaryFolder(const std::string& parent, const std::string& prefix);
+
+// A folder held open by its descriptor. What is made inside it is made
+// relative to the descriptor, so no name on the way is looked up twice and
+// no link planted inside is followed.
+class FolderHandle {
+ public:
+  FolderHandle() = default;
+  ~FolderHandle();
+  FolderHandle(FolderHandle&& other) noexcept;
+  FolderHandle& operator=(FolderHandle&& other) noexcept;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+
+  // Opens an existing folder by its path; links on the path are followed
+  // (the caller named it).
+  bool Open(const std::string& path);
+  // Opens the subfolder name (one component), making it when it is missing.
+  // False with *why when it is a link, not a folder, or cannot be made.
+  bool OpenChild(const std::string& name, FolderHandle* child, std::string* why) const;
+  // Creates the file name (one component), which must not exist yet, not
+  // even as a link, and writes bytes into it. False with *why; a file left
+  // part-written is removed again.
+  bool CreateFile(const std::string& name, const void* data, uint64_t n, std::string* why) const;
+
+ private:
+  int fd_ = -1;
+};
 
 uint32_t ProcessorCount();
 

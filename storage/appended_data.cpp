@@ -1,11 +1,13 @@
 // Appended archives: the ELF image size, detection, and appending.
 #include "storage/appended_data.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "base/byte_reader.h"
 #include "platform/file.h"
+#include "platform/files.h"
 
 namespace orv {
 namespace {
@@ -112,25 +114,41 @@ int AppendArchive(const std::string& archivePath, const std::string& programPath
     return -1;
   }
   platform::File program;
-  if (!program.OpenReadWrite(programPath)) {
+  // Kept as an access check: a program the user may not write is refused,
+  // as it was when the archive was written into the file itself.
+  if (!program.OpenReadWrite(programPath) || program.Size() < static_cast<int64_t>(image)) {
     *error = "cannot write " + programPath;
     return -1;
   }
+  // The program is copied with its new tail into a temporary that replaces
+  // it only once whole: cut short (a full disk, a file-size limit), the old
+  // program is still there and still starts.
   uint8_t header[APPENDED_HEADER_SIZE] = {'O', 'V', 'E', 'R'};
   StoreLe32(header + 4, APPENDED_HEADER_SIZE);
-  if (!program.Truncate(image) || !program.WriteAt(image, header, sizeof header)) {
-    *error = "cannot write " + programPath;
-    return -1;
-  }
   std::vector<uint8_t> chunk(1 << 20);
-  for (uint64_t done = 0; done < static_cast<uint64_t>(archiveSize);) {
-    uint64_t n = std::min<uint64_t>(chunk.size(), static_cast<uint64_t>(archiveSize) - done);
-    if (!archive.ReadAt(done, chunk.data(), n) ||
-        !program.WriteAt(image + APPENDED_HEADER_SIZE + done, chunk.data(), n)) {
-      *error = "cannot copy the archive into " + programPath;
-      return -1;
+  auto copy = [&](const platform::File& from, uint64_t size, platform::FileWriter& to, uint64_t at) {
+    for (uint64_t done = 0; done < size;) {
+      uint64_t n = std::min<uint64_t>(chunk.size(), size - done);
+      if (!from.ReadAt(done, chunk.data(), n) || !to.WriteAt(at + done, chunk.data(), n)) return false;
+      done += n;
     }
-    done += n;
+    return true;
+  };
+  std::string failure;
+  auto write = [&](platform::FileWriter& out) {
+    if (!copy(program, image, out, 0) || !out.WriteAt(image, header, sizeof header)) {
+      failure = "cannot write " + programPath;
+      return false;
+    }
+    if (!copy(archive, static_cast<uint64_t>(archiveSize), out, image + APPENDED_HEADER_SIZE)) {
+      failure = "cannot copy the archive into " + programPath;
+      return false;
+    }
+    return true;
+  };
+  if (!platform::ReplaceFileAtomically(programPath, write, &failure)) {
+    *error = failure;
+    return -1;
   }
   return 0;
 }

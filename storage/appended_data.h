@@ -30,7 +30,9 @@ struct AppendedData {
 AppendedData DetectAppendedData(const std::string& programPath);
 
 // Appends archivePath to programPath behind the header, replacing data an
-// earlier append left there. 0, or -1 with *error set.
+// earlier append left there. The new program is written beside the old one
+// and renamed over it (its mode kept), so a failure leaves the old program
+// as it was. 0, or -1 with *error set.
 int AppendArchive(const std::string& archivePath, const std::string& programPath, std::string* error);
 
 }  // namespace orv

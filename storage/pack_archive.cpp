@@ -24,16 +24,18 @@ StorageState& S() { return Storage(); }
 // The most bytes one byte of a zlib stream can expand into.
 constexpr uint64_t kZlibMaxExpansion = 1032;
 
-// Opens archive n; its archive offset 0 lies at rec.base in the file.
-bool OpenArchive(int32_t n, platform::File* f, uint64_t* length) {
+// Archive n as it was opened at registration, with its length from rec.base
+// to the end of the file; null when there is no such archive or the file has
+// shrunk below its start.
+const platform::File* HeldArchive(int32_t n, uint64_t* length) {
   StorageState& s = S();
-  if (n < 0 || static_cast<size_t>(n) >= s.archives.size()) return false;
+  if (n < 0 || static_cast<size_t>(n) >= s.archives.size()) return nullptr;
   const PackArchiveRecord& rec = s.archives[n];
-  if (!f->OpenRead(rec.realPath)) return false;
-  int64_t size = f->Size();
-  if (size < 0 || static_cast<uint64_t>(size) < rec.base) return false;
+  if (!rec.file.IsOpen()) return nullptr;
+  int64_t size = rec.file.Size();
+  if (size < 0 || static_cast<uint64_t>(size) < rec.base) return nullptr;
   *length = static_cast<uint64_t>(size) - rec.base;
-  return true;
+  return &rec.file;
 }
 
 bool ReadArchive(const platform::File& f, int32_t n, uint64_t offset, void* out, uint64_t count) {
@@ -140,13 +142,51 @@ void SortKeysByHash(std::vector<uint64_t>* keys) {
 // A CP932 name or path as the UTF-8 of a report's detail.
 std::string Shown(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
 
+// The stored bytes of one entry: [start, end) in the archive, and its index
+// element.
+struct DataRange {
+  uint64_t start;
+  uint64_t end;
+  uint32_t element;
+};
+
+uint64_t SaturatedEnd(uint64_t start, uint64_t size) {
+  uint64_t end;
+  return CheckedAdd(start, size, &end) ? end : UINT64_MAX;
+}
+
+// No writer lets two entries share stored bytes; an archive whose entries do
+// is built to make a few bytes expand many times over. Sorted by start, each
+// range must begin at or behind the furthest end before it. True with *why
+// naming two entries that overlap.
+bool FindOverlap(std::vector<DataRange>* ranges, const StorageState& s, std::string* why) {
+  std::sort(ranges->begin(), ranges->end(), [](const DataRange& a, const DataRange& b) {
+    return a.start != b.start ? a.start < b.start : a.element < b.element;
+  });
+  const DataRange* furthest = nullptr;
+  for (const DataRange& r : *ranges) {
+    if (furthest && r.start < furthest->end) {
+      auto named = [&](const DataRange& d) {
+        const PackIndexEntry& e = s.index[d.element];
+        return Shown(std::string_view(s.indexNames.data() + e.nameOffset, e.nameLength)) + " (data offset " +
+               std::to_string(d.start) + ", " + std::to_string(d.end - d.start) + " bytes)";
+      };
+      *why = "the stored bytes of " + named(*furthest) + " and " + named(r) + " overlap";
+      return true;
+    }
+    if (!furthest || r.end > furthest->end) furthest = &r;
+  }
+  return false;
+}
+
 // Reads archive n's directory into the index.
 int IndexArchive(int32_t n, NameTable* names) {
   StorageState& s = S();
   const PackArchiveRecord& rec = s.archives[n];
-  platform::File f;
   uint64_t length;
-  if (!OpenArchive(n, &f, &length)) return ReportError(901040, true, {rec.path});
+  const platform::File* held = HeldArchive(n, &length);
+  if (!held) return ReportError(901040, true, {rec.path});
+  const platform::File& f = *held;
   auto refused = [&](const std::string& why) { return ReportErrorDetail(104120, true, {rec.path}, why); };
   uint8_t header[PACK_HEADER_SIZE];
   PackHeader h;
@@ -170,6 +210,8 @@ int IndexArchive(int32_t n, NameTable* names) {
 
   // Names are lower-cased into the index's name pool as they come.
   int result = 0;
+  std::vector<DataRange> ranges;
+  ranges.reserve(h.entryCount);
   auto visit = [&](const PackDirEntry& e) {
     const uint32_t nameLength = static_cast<uint32_t>(e.name.size());
     uint32_t offset = static_cast<uint32_t>(s.indexNames.size());
@@ -180,6 +222,11 @@ int IndexArchive(int32_t n, NameTable* names) {
     if (lower == "ovbin\\ovcfg.obn") Runtime().ReleaseLayout = true;
 
     uint32_t element = static_cast<uint32_t>(s.index.size());
+    // An entry that cannot be read at all (too large, or past the end) is
+    // refused with its own reason when it is read.
+    const uint64_t end = SaturatedEnd(e.dataOffset, e.storedSize);
+    if (e.storedSize > 0 && e.storedSize <= PACK_MAX_ENTRY_SIZE && end <= length)
+      ranges.push_back(DataRange{e.dataOffset, end, element});
     s.index.push_back(
         PackIndexEntry{e.nameHash, n, e.lengthBytePosition, offset, static_cast<uint16_t>(nameLength), e.kind, false});
     int64_t earlier = names->FindOrAdd(lower, element, s);
@@ -197,7 +244,9 @@ int IndexArchive(int32_t n, NameTable* names) {
     return true;
   };
   if (WalkPackDirectory(dir.data(), dir.size(), h.entryCount, visit, &why) != 0) return refused(why);
-  return result;
+  if (result != 0) return result;
+  if (FindOverlap(&ranges, s, &why)) return refused(why);
+  return 0;
 }
 
 }  // namespace
@@ -250,6 +299,7 @@ int RegisterPackArchive(const std::string& identity, const std::string& realPath
                                  std::to_string(s.totalEntries) + " came before it");
   s.totalEntries += h.entryCount;
   rec.entryCount = h.entryCount;
+  rec.file = std::move(f);
   s.archives.push_back(std::move(rec));
   return 0;
 }
@@ -321,9 +371,10 @@ int FindPackEntry(FileLocator& loc, std::string_view name) {
 
 int ReadPackEntry(FileLocator& loc, std::string_view name) {
   const std::string archivePath = PackArchivePath(loc.archiveNumber);
-  platform::File f;
   uint64_t length;
-  if (!OpenArchive(loc.archiveNumber, &f, &length)) return ReportError(901040, true, {archivePath}), -3;
+  const platform::File* held = HeldArchive(loc.archiveNumber, &length);
+  if (!held) return ReportError(901040, true, {archivePath}), -3;
+  const platform::File& f = *held;
   auto damaged = [&](const std::string& why) { return ReportErrorDetail(104100, true, {archivePath, name}, why), -2; };
   const std::string fieldsAt = "offset " + std::to_string(loc.entryPosition);
 

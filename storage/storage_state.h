@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/pack_format.h"
+#include "platform/file.h"
 #include "storage/codec_bindings.h"
 
 namespace orv {
@@ -26,8 +27,12 @@ struct HandoverRecord {
 
 struct PackArchiveRecord {
   std::string path;      // recorded identity: CP932, lower case, relative ("pac\\data.opf")
-  std::string realPath;  // what is opened
-  uint64_t base = 0;     // archive offset 0 within the file (appended archives)
+  std::string realPath;  // what was opened
+  // Held open from registration until the archives are reset: every read
+  // goes to the file that was mounted, even when another one has since been
+  // put in its place.
+  platform::File file;
+  uint64_t base = 0;  // archive offset 0 within the file (appended archives)
   uint32_t entryCount = 0;
   bool isUpdate = false;
 };

@@ -100,7 +100,7 @@ TEST(AsmOcg, MarkedPicturesArePackedAsOcgAndDecodeToTheSourcePixels) {
   EXPECT_EQ(rows["readme.txt"].rfind("other\t", 0), 0u) << rows["readme.txt"];
   EXPECT_EQ(rows["ovbin\\ovc.obn"].rfind("other\t", 0), 0u);
   EXPECT_EQ(rows.size(), 4u + 2u + 8u);  // marked, plain, compiled files
-  EXPECT_FALSE(fs::exists(t.path() + "out/.orvane-asm-stage"));
+  EXPECT_TRUE(test::NamesStartingWith(t.path() + "out", ".orvane-asm-stage").empty());
 
   const DecodedImage source = Decode(KIND_PNG, png);
   pack::OpenedArchive opened;
@@ -166,7 +166,7 @@ TEST(AsmOcg, BrokenOrAmbiguousMarkedPicturesStopTheBuild) {
         EXPECT_NE(r.err.find(part), std::string::npos) << c.name << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(t.path() + "out/ocg.opf")) << c.name;
-    EXPECT_FALSE(fs::exists(t.path() + "out/.orvane-asm-stage")) << c.name;
+    EXPECT_TRUE(test::NamesStartingWith(t.path() + "out", ".orvane-asm-stage").empty()) << c.name;
   }
 }
 

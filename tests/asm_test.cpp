@@ -1,6 +1,7 @@
 // Tests of the title assembler: the layout of compiled statements, the
 // assemble -> disassemble -> assemble round trip over tests/asm_corpus, the
-// compile errors with their FILE:LINE, and the program's folder output.
+// compile errors with their FILE:LINE, and the program's folder output and
+// its errors for folders it cannot read.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "format/script_file_format.h"
 #include "format/variable_file_format.h"
 #include "persistence/config.h"
+#include "tests/test_support.h"
 #include "tools/asm/title_assembler.h"
 
 namespace {
@@ -275,12 +277,37 @@ TEST(AsmProgram, BuildsLooseFilesAndThePackFromAFolder) {
   EXPECT_EQ(run(a1), 0);
   EXPECT_TRUE(fs::exists(tmp / "out" / "game.opf"));
   EXPECT_TRUE(fs::exists(tmp / "out" / "ovbin" / "ovt00000.obn"));
-  EXPECT_FALSE(fs::exists(tmp / "out" / ".orvane-asm-stage"));
+  EXPECT_TRUE(test::NamesStartingWith((tmp / "out").string(), ".orvane-asm-stage").empty());
   EXPECT_EQ(run(a2), 0);
   EXPECT_TRUE(fs::exists(tmp / "loose" / "cg" / "bg.png"));
   for (const char* f : {"ovc", "ovt", "ovt_list", "ovl", "ovv", "ove", "ovcfg"})
     EXPECT_TRUE(fs::exists(tmp / "loose" / "ovbin" / (std::string(f) + ".obn"))) << f;
   fs::remove_all(tmp);
+}
+
+// A link loop among the scripts is an error naming the path, with exit
+// status 1, as for any file that cannot be read; the program never aborts.
+TEST(AsmProgram, LinkLoopsUnderScriptsAreToolErrors) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target, under scripts/
+    std::string named;
+  } kRows[] = {
+      {"a link to itself", {{"loop.ovs", "loop.ovs"}}, "scripts/loop.ovs"},
+      {"two links to each other in a subfolder", {{"sub/a.ovs", "b.ovs"}, {"sub/b.ovs", "a.ovs"}}, "scripts/sub/"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    test::TempFolder t;
+    t.Write("src/scripts/main.ovs", "label SYSTEM_START\nWait frames=1\n");
+    for (const auto& [link, target] : row.links) {
+      fs::create_directories(fs::path(t.path() + "src/scripts/" + link).parent_path());
+      fs::create_symlink(target, t.path() + "src/scripts/" + link);
+    }
+    test::RunResult r = test::RunProgram(test::ProgramPath("orvane-asm"), {t.path() + "src", t.path() + "out"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot read " + row.named), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

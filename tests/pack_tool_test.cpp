@@ -1,9 +1,17 @@
 // Tests of the pack tool, run as a user runs it: create / list / extract
 // round trips with the names the engine asks for, the stored-or-compressed
 // choice, damage found and repaired by verify and extract, hostile archives
-// refused, refused folders, identical output for the same folder, and an
-// archive appended to an engine program.
+// refused, refused folders, identical output for the same folder, an
+// archive appended to an engine program; entries sharing stored bytes
+// refused by the tool and the engine alike, the output cap, files replaced
+// whole through fresh temporaries, extraction that writes only new files,
+// and the links create follows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +29,10 @@
 #include "format/file_kind.h"
 #include "format/pack_format.h"
 #include "platform/text.h"
+#include "runtime/report.h"
 #include "storage/appended_data.h"
+#include "storage/pack_archive.h"
+#include "tests/pack_fixture.h"
 #include "tests/test_support.h"
 #include "tools/pack/pack_reader.h"
 #include "tools/pack/pack_writer.h"
@@ -639,6 +650,393 @@ TEST(PackToolTest, KindsGivenByNameReplaceTheExtensionsKind) {
             -1);
   EXPECT_NE(error.find("cg\\missing.png"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(t.path() + "b.opf"));
+}
+
+// ------------------------------------------------- entries sharing stored bytes
+
+// Each archive goes to verify, to extract and to the engine's mount. Entries
+// whose stored bytes overlap are how a few kilobytes are made to expand into
+// gigabytes: all three refuse them and name them. An empty entry overlaps
+// nothing, wherever it points.
+TEST(PackToolTest, EntriesSharingStoredBytesAreRefusedByTheToolAndTheMount) {
+  const std::string zeros(1 << 20, '\0');
+  const struct {
+    const char* what;
+    std::function<test::PackImage()> build;
+    std::vector<std::string> named;  // the entries refused; none: the archive is accepted
+  } kRows[] = {
+      {"sixteen entries share one zlib stream",
+       [&] {
+         std::vector<test::PackFixtureEntry> entries;
+         for (int i = 0; i < 16; ++i)
+           entries.push_back(test::Compressed("b" + std::to_string(100 + i) + ".bin", zeros));
+         test::PackImage image = test::BuildPackImage(entries);
+         for (size_t i = 1; i < entries.size(); ++i) image.SetDataOffset(i, image.places[0].dataOffset);
+         return image;
+       },
+       {"b100.bin", "b101.bin", "b115.bin"}},
+      {"one entry's bytes inside another's",
+       [] {
+         test::PackImage image = test::BuildPackImage({test::Stored("outer.bin", test::NoiseBytes(4000, 1)),
+                                                       test::Stored("inner.bin", test::NoiseBytes(100, 2))});
+         image.SetDataOffset(1, image.places[0].dataOffset + 1000);
+         return image;
+       },
+       {"outer.bin", "inner.bin"}},
+      {"an empty entry inside another's bytes",
+       [] {
+         test::PackImage image =
+             test::BuildPackImage({test::Stored("a.bin", test::NoiseBytes(300, 3)), test::Stored("empty.bin", ""),
+                                   test::Stored("b.bin", test::NoiseBytes(200, 4))});
+         image.SetDataOffset(1, image.places[0].dataOffset + 7);
+         return image;
+       },
+       {}},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    TempFolder t;
+    const test::PackImage image = row.build();
+    WriteBytes(t.path() + "a.opf", image.bytes);
+    const bool refused = !row.named.empty();
+
+    RunResult verified = Pack({"verify", t.path() + "a.opf"});
+    EXPECT_EQ(verified.status, refused ? 1 : 0) << verified.err;
+    RunResult extracted = Pack({"extract", t.path() + "a.opf", t.path() + "out"});
+    EXPECT_EQ(extracted.status, refused ? 1 : 0) << extracted.err;
+    for (const std::string& name : row.named) {
+      EXPECT_NE(verified.out.find(name + ": unrepairable (its stored bytes overlap those of "), std::string::npos)
+          << verified.out;
+      EXPECT_NE(extracted.err.find("refused entry \"" + name + "\": its stored bytes overlap"), std::string::npos)
+          << extracted.err;
+    }
+    // Every entry involved overlaps another, so nothing is written at all.
+    EXPECT_EQ(FilesUnder(t.path() + "out").size(), refused ? 0u : image.places.size());
+
+    test::ScopedGameFolder game(t.path());
+    EXPECT_EQ(MountPackArchives(), refused ? -1 : 0);
+    EXPECT_EQ(Reports().LastNumber, refused ? 104120 : 0);
+    if (refused) {
+      const std::string& shown = Reports().LastText;
+      EXPECT_NE(shown.find("overlap"), std::string::npos) << shown;
+      EXPECT_NE(shown.find(row.named[0]), std::string::npos) << shown;
+      EXPECT_NE(shown.find(row.named[1]), std::string::npos) << shown;
+    }
+  }
+}
+
+// Verify and extract take each entry's output from one budget before any
+// work on it, so that an archive of any shape stops at the cap (and the
+// message says what the cap is).
+TEST(PackToolTest, OutputBudgetIsTakenBeforeAnEntryIsExpandedOrRead) {
+  TempFolder t;
+  const std::string zeros(1 << 20, '\0'), noise = test::NoiseBytes(100, 5);
+  WriteBytes(t.path() + "a.opf",
+             test::BuildPackImage({test::Compressed("z.bin", zeros), test::Stored("s.bin", noise)}).bytes);
+  pack::OpenedArchive archive;
+  std::string error;
+  ASSERT_EQ(pack::OpenArchive(t.path() + "a.opf", &archive, &error), 0) << error;
+  const struct {
+    const char* what;
+    size_t entry;
+    bool wantBytes;  // extract's form: the bytes are produced, stored or not
+    uint64_t budget;
+    bool overCap;
+    uint64_t left;
+  } kRows[] = {
+      {"expanding one byte more than the budget", 0, false, zeros.size() - 1, true, zeros.size() - 1},
+      {"expanding exactly the budget", 0, false, zeros.size(), false, 0},
+      {"a stored entry verified produces nothing", 1, false, 0, false, 0},
+      {"a stored entry extracted past the budget", 1, true, noise.size() - 1, true, noise.size() - 1},
+      {"a stored entry extracted within it", 1, true, noise.size() + 5, false, 5},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    uint64_t budget = row.budget;
+    pack::EntryCheck check =
+        pack::CheckEntry(archive, archive.entries[row.entry], pack::ZlibCodec(), row.wantBytes, &budget);
+    EXPECT_EQ(check.overCap, row.overCap);
+    EXPECT_EQ(check.state, row.overCap ? pack::EntryState::Damaged : pack::EntryState::Intact) << check.reason;
+    EXPECT_EQ(budget, row.left);
+    if (row.overCap) {
+      EXPECT_TRUE(check.bytes.empty());
+    }
+  }
+  // The cap: the archive's size plus 16 GiB, never above 1032 times it.
+  EXPECT_EQ(pack::OutputCap(1000), 1032000u);
+  EXPECT_EQ(pack::OutputCap(uint64_t{1} << 30), uint64_t{17} << 30);
+  EXPECT_NE(pack::OutputCapText(1032000).find("1032000 bytes"), std::string::npos);
+}
+
+// ------------------------------------------------- files replaced whole
+
+// The names in a folder: "file", or "-> target" for a link.
+std::map<std::string, std::string> Listing(const std::string& folder) {
+  std::map<std::string, std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names[e.path().filename().string()] =
+        fs::is_symlink(e.symlink_status()) ? "-> " + fs::read_symlink(e.path()).string() : "file";
+  return names;
+}
+
+// A copy of a built engine program at path.
+void CopyEngine(const std::string& path) {
+  std::string engine = test::ProgramPath("orvane-wide");
+  if (!fs::exists(engine)) engine = test::ProgramPath("orvane");
+  fs::create_directories(fs::path(path).parent_path());
+  fs::copy_file(engine, path);
+}
+
+// Runs orvane-pack under a file-size limit, with SIGXFSZ ignored so that a
+// write past the limit fails instead of killing the program: a full disk
+// without filling one. Its exit status, 128 + signal, or -1.
+int PackUnderFileSizeLimit(const std::vector<std::string>& args, uint64_t limit) {
+  std::vector<std::string> all = {test::ProgramPath("orvane-pack")};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (quiet >= 0) dup2(quiet, 2);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r;
+    r.rlim_cur = r.rlim_max = limit;
+    setrlimit(RLIMIT_FSIZE, &r);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (quiet >= 0) close(quiet);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every file the tools write in place of another is written whole beside it
+// under a fresh name and renamed over it: a link planted at a name the tool
+// would have used, or at the file's own name, never carries the write to its
+// target; a write cut short leaves the old file as it was, with no temporary
+// behind; the file's mode is kept.
+TEST(PackToolTest, FilesAreReplacedWholeAndNeverWrittenThroughLinks) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& root)> run;
+  } kRows[] = {
+      {"create, a link planted at the temporary name it once used",
+       [](const std::string& root) {
+         test::WriteFileAt(root, "src/a.txt", "a");
+         const std::string victim = test::WriteFileAt(root, "victim", "keep");
+         fs::create_directories(root + "out");
+         fs::create_symlink(victim, root + "out/a.opf.tmp" + std::to_string(getpid()));
+         std::map<std::string, std::string> before = Listing(root + "out");
+         std::string notes, error;
+         ASSERT_EQ(
+             pack::CreateArchive(root + "src", root + "out/a.opf", {}, pack::ZlibCodec(), nullptr, &notes, &error), 0)
+             << error;
+         EXPECT_EQ(ReadFile(victim), "keep");
+         before["a.opf"] = "file";
+         EXPECT_EQ(Listing(root + "out"), before);
+         EXPECT_NE(ParseArchive(ReadFile(root + "out/a.opf")).Find("a.txt"), nullptr);
+       }},
+      {"create, the archive's own name is a link",
+       [](const std::string& root) {
+         test::WriteFileAt(root, "src/a.txt", "a");
+         const std::string victim = test::WriteFileAt(root, "victim", "keep");
+         fs::create_directories(root + "out");
+         fs::create_symlink(victim, root + "out/a.opf");
+         RunResult r = Pack({"create", root + "src", root + "out/a.opf"});
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(ReadFile(victim), "keep");
+         EXPECT_EQ(Listing(root + "out"), (std::map<std::string, std::string>{{"a.opf", "file"}}));
+       }},
+      {"the settings program, its settings file a link",
+       [](const std::string& root) {
+         const std::string victim = test::WriteFileAt(root, "victim", "keep");
+         fs::create_directories(root + "game");
+         fs::create_symlink(victim, root + "game/ovcfg.dat");
+         RunResult r =
+             test::RunProgram(test::ProgramPath("orvane-config"), {"--game", root + "game/", "set", "scale=stretch"});
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(ReadFile(victim), "keep");
+         EXPECT_EQ(Listing(root + "game"), (std::map<std::string, std::string>{{"ovcfg.dat", "file"}}));
+       }},
+      {"append cut short by the file-size limit",
+       [](const std::string& root) {
+         const std::string program = root + "bin/game";
+         CopyEngine(program);
+         test::WriteFileAt(root, "src/x.bin", test::NoiseBytes(4000, 6));
+         ASSERT_EQ(Pack({"create", root + "src", root + "a.opf"}).status, 0);
+         const std::string before = ReadFile(program);
+         const std::map<std::string, std::string> listing = Listing(root + "bin");
+         const uint64_t image = ElfImageSize(program);
+         ASSERT_GT(image, 0u);
+         // Room for the program's image and its header, not for the archive.
+         EXPECT_EQ(PackUnderFileSizeLimit({"append", root + "a.opf", program}, image + APPENDED_HEADER_SIZE + 100), 1);
+         EXPECT_TRUE(ReadFile(program) == before) << "the program was changed";
+         EXPECT_EQ(Listing(root + "bin"), listing);
+       }},
+      {"append keeps the program's mode",
+       [](const std::string& root) {
+         const std::string program = root + "bin/game";
+         CopyEngine(program);
+         fs::permissions(program, static_cast<fs::perms>(0751));
+         test::WriteFileAt(root, "src/x.bin", "x");
+         ASSERT_EQ(Pack({"create", root + "src", root + "a.opf"}).status, 0);
+         RunResult r = Pack({"append", root + "a.opf", program});
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, static_cast<fs::perms>(0751));
+         EXPECT_TRUE(DetectAppendedData(program).present);
+       }},
+      {"append, the program's name a link",
+       [](const std::string& root) {
+         const std::string engine = root + "bin/engine";
+         CopyEngine(engine);
+         const std::string before = ReadFile(engine);
+         fs::create_symlink(engine, root + "bin/game");
+         test::WriteFileAt(root, "src/x.bin", "x");
+         ASSERT_EQ(Pack({"create", root + "src", root + "a.opf"}).status, 0);
+         RunResult r = Pack({"append", root + "a.opf", root + "bin/game"});
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_TRUE(ReadFile(engine) == before) << "the link's target was written";
+         EXPECT_EQ(Listing(root + "bin"), (std::map<std::string, std::string>{{"engine", "file"}, {"game", "file"}}));
+         EXPECT_EQ(fs::status(root + "bin/game").permissions(), fs::status(engine).permissions());
+       }},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    TempFolder t;
+    row.run(t.path());
+  }
+}
+
+// ------------------------------------------------- what extract refuses
+
+// Extract writes only files that do not exist yet, and makes its folders
+// without following links: a file, a hard link or a link already in the
+// folder is left as it is, and so is whatever a link points at.
+TEST(PackToolTest, ExtractWritesOnlyNewFilesAndFollowsNoLinks) {
+  using Plant = std::function<void(const std::string& root, const std::string& out)>;
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+    Plant plant;
+    std::string message;                      // in standard error
+    std::map<std::string, std::string> kept;  // path under the root -> its bytes afterwards
+    std::string absent;                       // a path under the root that must not appear
+  } kRows[] = {
+      {"an existing file",
+       {{"x.txt", "new"}},
+       [](const std::string&, const std::string& out) { WriteBytes(out + "x.txt", "old"); },
+       "out/x.txt already exists",
+       {{"out/x.txt", "old"}},
+       ""},
+      {"a hard link to a file elsewhere",
+       {{"x.txt", "new"}},
+       [](const std::string& root, const std::string& out) {
+         WriteBytes(root + "victim", "keep");
+         fs::create_hard_link(root + "victim", out + "x.txt");
+       },
+       "out/x.txt already exists",
+       {{"victim", "keep"}},
+       ""},
+      {"a link in the file's place",
+       {{"x.txt", "new"}},
+       [](const std::string& root, const std::string& out) {
+         WriteBytes(root + "victim", "keep");
+         fs::create_symlink(root + "victim", out + "x.txt");
+       },
+       "out/x.txt already exists",
+       {{"victim", "keep"}},
+       ""},
+      {"a dangling link in the file's place",
+       {{"x.txt", "new"}},
+       [](const std::string& root, const std::string& out) { fs::create_symlink(root + "missing", out + "x.txt"); },
+       "out/x.txt already exists",
+       {},
+       "missing"},
+      {"a link in a folder's place",
+       {{"data\\x.txt", "new"}},
+       [](const std::string& root, const std::string& out) {
+         fs::create_directories(root + "elsewhere");
+         fs::create_directory_symlink(root + "elsewhere", out + "data");
+       },
+       "out/data is a link",
+       {},
+       "elsewhere/x.txt"},
+      {"the same name twice",
+       {{"x.txt", "first"}, {"x.txt", "second"}},
+       {},
+       "out/x.txt already exists",
+       {{"out/x.txt", "first"}},
+       ""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    TempFolder t;
+    const std::string out = t.path() + "out/";
+    fs::create_directories(out);
+    if (row.plant) row.plant(t.path(), out);
+    WriteBytes(t.path() + "a.opf", CraftArchive(row.entries));
+    RunResult r = Pack({"extract", t.path() + "a.opf", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    for (const auto& [path, bytes] : row.kept) EXPECT_EQ(ReadFile(t.path() + path), bytes) << path;
+    if (!row.absent.empty()) {
+      std::error_code ec;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(t.path() + row.absent, ec))) << row.absent;
+    }
+  }
+}
+
+// ------------------------------------------------- links met by create
+
+// A link to a file inside the folder is packed as that file; one pointing
+// outside is refused, since it would ship a file from elsewhere with the
+// title unseen. Links to folders and broken links (loops among them) are
+// skipped with a note.
+TEST(PackToolTest, CreatePacksLinksOnlyWhenTheyStayInsideTheFolder) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& root)> plant;
+    int status;
+    std::string message;  // in standard error
+    std::string packed;   // an entry the archive holds (status 0)
+  } kRows[] = {
+      {"a link to a file outside",
+       [](const std::string& root) {
+         WriteBytes(root + "secret", "key");
+         fs::create_symlink(root + "secret", root + "src/key.txt");
+       },
+       1, "link points outside the folder: key.txt", ""},
+      {"a relative link to a file inside",
+       [](const std::string& root) { fs::create_symlink("plain.txt", root + "src/alias.txt"); }, 0, "", "alias.txt"},
+      {"a link loop",
+       [](const std::string& root) {
+         fs::create_symlink(root + "src/b", root + "src/a");
+         fs::create_symlink(root + "src/a", root + "src/b");
+       },
+       0, "skipped link a (broken)", "plain.txt"},
+      {"a link to a folder outside",
+       [](const std::string& root) {
+         fs::create_directories(root + "folder");
+         fs::create_directory_symlink(root + "folder", root + "src/linked");
+       },
+       0, "skipped link linked (to a folder)", "plain.txt"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    TempFolder t;
+    t.Write("src/plain.txt", "plain");
+    row.plant(t.path());
+    RunResult r = Pack({"create", t.path() + "src", t.path() + "a.opf"});
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    EXPECT_EQ(fs::exists(t.path() + "a.opf"), row.status == 0);
+    if (!row.packed.empty()) {
+      EXPECT_NE(ParseArchive(ReadFile(t.path() + "a.opf")).Find(row.packed), nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -519,6 +519,38 @@ TEST_F(PackTest, DamageBeyondRepairAndBadFieldsAreRefused) {
   }
 }
 
+// An archive is read through the file mounted, even after another has taken
+// its name: a new build renamed over it, or the file removed.
+TEST_F(PackTest, ReadsComeFromTheArchiveAsMounted) {
+  const struct {
+    const char* what;
+    bool replaced;  // else removed
+  } kRows[] = {{"replaced by rename", true}, {"removed", false}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    test::TempFolder folder;
+    test::ScopedGameFolder game(folder.path());
+    test::WriteFileAt(folder.path(), "data.opf",
+                      test::BuildPackImage({Stored("ovbin\\ovc.obn", "as mounted"), Stored("x.bin", "x")}).bytes);
+    ASSERT_EQ(MountPackArchives(), 0);
+    const std::string path = folder.path() + "data.opf";
+    if (row.replaced) {
+      // Another layout: the entry lies elsewhere in the new file.
+      test::WriteFileAt(folder.path(), "next.opf",
+                        test::BuildPackImage({Stored("a\\longer\\first\\name.bin", test::NoiseBytes(500, 7)),
+                                              Stored("ovbin\\ovc.obn", "the next build")})
+                            .bytes);
+      ASSERT_EQ(std::rename((folder.path() + "next.opf").c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_EQ(std::remove(path.c_str()), 0);
+    }
+    ReadOutcome got = ReadEntry("ovbin\\ovc.obn");
+    EXPECT_EQ(got.result, 0);
+    EXPECT_EQ(got.bytes, "as mounted");
+    EXPECT_EQ(Reports().LastNumber, 0);
+  }
+}
+
 TEST_F(PackTest, EntriesAtBlockBoundaries) {
   for (size_t size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{2048}}) {
     SCOPED_TRACE(size);
@@ -542,9 +574,10 @@ TEST_F(PackTest, EntriesAtBlockBoundaries) {
 
 // ------------------------------------------------------------ fuzz seed corpora
 
-// The seeds are small valid inputs of the two fuzz targets. They must mount
-// (or build) and read without a report; with ORVANE_WRITE_FUZZ_SEEDS=1 in the
-// environment they are (re)written into fuzz/corpus.
+// The seeds are small inputs of the two fuzz targets. The valid ones must
+// mount (or build) and read without a report, the refused ones be refused;
+// with ORVANE_WRITE_FUZZ_SEEDS=1 in the environment they are (re)written into
+// fuzz/corpus.
 std::vector<std::pair<std::string, std::string>> PackSeeds() {
   PackImage repairable = test::BuildPackImage(
       {Stored("ovbin\\ovc.obn", test::NoiseBytes(2100, 5)), Compressed("ev\\e01.png", test::TextBytes(9000, 6), 2)});
@@ -563,6 +596,20 @@ std::vector<std::pair<std::string, std::string>> PackSeeds() {
       {"collision.opf", test::BuildPackImage({Stored("cg\\c0076876.png", "a"), Stored("cg\\c0107268.png", "b")}).bytes},
       {"empty.opf", test::BuildPackImage({}).bytes},
   };
+}
+
+// Seeds the mount refuses as damaged (104120), having read only the
+// directory: a small copy of the archive whose entries all point at one
+// zlib stream.
+std::vector<std::pair<std::string, std::string>> RefusedPackSeeds() {
+  std::vector<test::PackFixtureEntry> entries;
+  for (int i = 0; i < 8; ++i) {
+    entries.push_back(Compressed("b" + std::to_string(i) + ".bin", std::string(1 << 16, 'z')));
+    entries.back().repair = false;
+  }
+  PackImage bomb = test::BuildPackImage(entries);
+  for (size_t i = 1; i < entries.size(); ++i) bomb.SetDataOffset(i, bomb.places[0].dataOffset);
+  return {{"overlap_bomb.opf", bomb.bytes}};
 }
 
 std::vector<std::pair<std::string, std::string>> HandoverSeeds() {
@@ -595,6 +642,16 @@ TEST(FuzzSeeds, ReadCleanlyAndAreWrittenOnRequest) {
       EXPECT_EQ(ReadEntry(entry).result, 0) << entry;
     }
     EXPECT_EQ(Reports().LastNumber, 0);
+    if (writing) test::WriteFileAt(corpus, "pack_mount/" + name, bytes);
+  }
+  for (const auto& [name, bytes] : RefusedPackSeeds()) {
+    SCOPED_TRACE(name);
+    total += bytes.size();
+    test::TempFolder folder;
+    test::ScopedGameFolder game(folder.path());
+    test::WriteFileAt(folder.path(), "data.opf", bytes);
+    EXPECT_EQ(MountPackArchives(), -1);
+    EXPECT_EQ(Reports().LastNumber, 104120);
     if (writing) test::WriteFileAt(corpus, "pack_mount/" + name, bytes);
   }
   for (const auto& [name, bytes] : HandoverSeeds()) {

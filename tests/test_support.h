@@ -48,6 +48,9 @@ Started StartProgramAsync(const std::string& program, const std::vector<std::str
 RunResult FinishProgram(Started s, int signal, int timeoutMs = 30000);
 
 std::string ReadFile(const std::string& path);
+// The names in folder that begin with prefix (none when it cannot be read):
+// what a program left of its temporaries.
+std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix);
 
 // n random bytes with the extremes over-represented: most faults of pixel
 // and byte kernels sit at 0 and 255.

@@ -11,6 +11,7 @@
 
 #include "format/command_table.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "storage/codec_bindings.h"
 #include "tools/asm/title_assembler.h"
 #include "tools/asm/title_assets.h"
@@ -53,14 +54,26 @@ int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
     *error = root.string() + " is not a folder";
     return 1;
   }
-  if (fs::exists(root / "title.cfg")) {
+  // Every file-system call takes an error code: a link loop or an unreadable
+  // entry is a tool error naming the path, never an exception.
+  const bool hasTitle = fs::exists(root / "title.cfg", ec);
+  if (ec) {
+    *error = "cannot read title.cfg: " + ec.message();
+    return 1;
+  }
+  if (hasTitle) {
     src->hasConfig = true;
     if (!ReadWhole(root / "title.cfg", &src->config.text)) {
       *error = "cannot read title.cfg";
       return 1;
     }
   }
-  if (fs::exists(root / "globals.ovs")) {
+  const bool hasGlobals = fs::exists(root / "globals.ovs", ec);
+  if (ec) {
+    *error = "cannot read globals.ovs: " + ec.message();
+    return 1;
+  }
+  if (hasGlobals) {
     src->hasGlobals = true;
     if (!ReadWhole(root / "globals.ovs", &src->globals.text)) {
       *error = "cannot read globals.ovs";
@@ -69,15 +82,27 @@ int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
   }
   fs::path scripts = root / "scripts";
   if (fs::is_directory(scripts, ec)) {
-    for (const auto& e : fs::recursive_directory_iterator(scripts, ec)) {
-      if (!e.is_regular_file()) continue;
+    auto it = fs::recursive_directory_iterator(scripts, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      const fs::path& p = it->path();
+      const std::string shown = "scripts/" + p.lexically_relative(scripts).generic_string();
+      const bool regular = it->is_regular_file(ec);
+      if (ec) {
+        *error = "cannot read " + shown + ": " + ec.message();
+        return 1;
+      }
+      if (!regular) continue;
       SourceFile f;
-      f.path = "scripts/" + fs::relative(e.path(), scripts).generic_string();
-      if (!ReadWhole(e.path(), &f.text)) {
+      f.path = shown;
+      if (!ReadWhole(p, &f.text)) {
         *error = "cannot read " + f.path;
         return 1;
       }
       src->scripts.push_back(std::move(f));
+    }
+    if (ec) {
+      *error = "cannot read " + (scripts.string()) + ": " + ec.message();
+      return 1;
     }
   }
   std::sort(src->scripts.begin(), src->scripts.end(),
@@ -113,9 +138,14 @@ int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, 
     return r;
   }
   // The pack holds ovbin/ and the assets; it is built from a staging folder.
-  fs::path stage = outDir / ".orvane-asm-stage";
-  fs::remove_all(stage, ec);
-  fs::create_directories(stage, ec);
+  // A fresh name, made exclusively: nothing planted in OUT is written through.
+  fs::create_directories(outDir, ec);
+  const std::string staged = platform::CreateTemporaryFolder(outDir.string(), ".orvane-asm-stage-");
+  if (staged.empty()) {
+    Error("cannot make a staging folder in " + outDir.string());
+    return 1;
+  }
+  fs::path stage = staged;
   for (const auto& [name, bytes] : result.files)
     if (!WriteWhole(stage / name, bytes.data(), bytes.size(), &error)) {
       Error(error);
@@ -129,8 +159,9 @@ int Build(const fs::path& srcDir, const fs::path& outDir, const ScriptKey& key, 
   }
   std::string packName = result.packName;
   if (packName.empty()) {
-    packName = fs::absolute(srcDir).lexically_normal().filename().string();
-    if (packName.empty()) packName = fs::absolute(srcDir).lexically_normal().parent_path().filename().string();
+    const fs::path absolute = fs::absolute(srcDir, ec).lexically_normal();
+    packName = absolute.filename().string();
+    if (packName.empty()) packName = absolute.parent_path().filename().string();
     if (packName.empty()) packName = "title";
     std::transform(packName.begin(), packName.end(), packName.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
@@ -158,7 +189,8 @@ std::vector<fs::path> TitleArchives(const fs::path& title) {
   std::vector<fs::path> base, updates(9);
   for (const fs::path& folder : {title, title / "pac"}) {
     std::vector<fs::path> found;
-    for (const auto& e : fs::directory_iterator(folder, ec)) found.push_back(e.path());
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      found.push_back(it->path());
     std::sort(found.begin(), found.end());
     for (const fs::path& p : found) {
       std::string name = p.filename().string();

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,22 +174,12 @@ bool LoadValueFile(const std::string& folder, Store store, ValueFile* out) {
   return true;
 }
 
-// Writes bytes beside the target and renames them over it, so that a reader
-// sees either the old file or the whole new one.
+// Writes bytes into a fresh temporary beside the target and renames it over
+// the target, so that a reader sees either the old file or the whole new one.
 bool WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::random_device random;
-  std::string temp = orv::platform::FolderOf(path) + "." + std::filesystem::path(path).filename().string() + "." +
-                     std::to_string(random()) + ".tmp";
-  orv::platform::File file;
-  bool written = file.OpenWrite(temp) && file.WriteAt(0, bytes.data(), bytes.size());
-  file.Close();
-  std::error_code error;
-  if (written) std::filesystem::rename(temp, path, error);
-  if (!written || error) {
-    std::filesystem::remove(temp, error);
-    return false;
-  }
-  return true;
+  std::string error;
+  return orv::platform::ReplaceFileAtomically(
+      path, [&](orv::platform::FileWriter& out) { return out.WriteAt(0, bytes.data(), bytes.size()); }, &error);
 }
 
 std::string ShowLine(const Setting& s, bool fileExists, int32_t value) {

@@ -9,7 +9,7 @@
 
 #include "format/file_kind.h"
 #include "platform/console.h"
-#include "platform/file.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "storage/appended_data.h"
 #include "tools/pack/pack_reader.h"
@@ -61,35 +61,40 @@ std::string CompressionName(uint8_t compression) {
   return "code" + std::to_string(compression);
 }
 
-// Writes bytes to root/relative. No component under root may already be a
-// symbolic link: one planted in the folder would carry the write elsewhere.
-bool WriteExtracted(const std::string& root, const std::string& relative, const std::vector<uint8_t>& bytes,
-                    std::string* why) {
-  fs::path target = root;
-  size_t start = 0;
-  while (start < relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    target /= relative.substr(start, end - start);
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-      *why = "the path goes through a link: " + target.string();
+// Writes bytes to a new file root/relative. Every folder on the way is made
+// or opened relative to the one before it, never through a link, and the
+// file must not exist yet: a link or a hard link planted in the folder cannot
+// carry the write elsewhere, and nothing already there is overwritten.
+bool WriteExtracted(const platform::FolderHandle& root, const std::string& rootPath, const std::string& relative,
+                    const std::vector<uint8_t>& bytes, std::string* why) {
+  platform::FolderHandle owned;
+  const platform::FolderHandle* folder = &root;
+  std::string shown = rootPath;
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  std::string reason;
+  for (size_t start = 0;;) {
+    size_t slash = relative.find('/', start);
+    std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    shown += "/" + part;
+    if (slash == std::string::npos) {
+      if (folder->CreateFile(part, bytes.data(), bytes.size(), &reason)) return true;
+      *why = shown + " " + reason;
       return false;
     }
-    start = end + 1;
+    platform::FolderHandle child;
+    if (!folder->OpenChild(part, &child, &reason)) {
+      *why = shown + " " + reason;
+      return false;
+    }
+    owned = std::move(child);
+    folder = &owned;
+    start = slash + 1;
   }
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) {
-    *why = "cannot create the folder " + target.parent_path().string() + ": " + ec.message();
-    return false;
-  }
-  platform::File out;
-  if (!out.OpenWrite(target.string()) || !out.WriteAt(0, bytes.data(), bytes.size())) {
-    *why = "cannot write " + target.string();
-    return false;
-  }
-  return true;
+}
+
+// The line for an entry whose stored bytes overlap another's.
+std::string OverlapReason(const OpenedArchive& archive, int64_t other) {
+  return "its stored bytes overlap those of \"" + Shown(archive.entries[static_cast<size_t>(other)].name) + "\"";
 }
 
 }  // namespace
@@ -130,10 +135,14 @@ int CommandExtract(const std::string& archivePath, const std::string& folder) {
   }
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) {
+  platform::FolderHandle root;
+  if (ec || !fs::is_directory(folder, ec) || !root.Open(folder)) {
     Error("cannot create the folder " + folder);
     return 1;
   }
+  const std::vector<int64_t> overlaps = OverlappingEntries(archive);
+  const uint64_t cap = OutputCap(archive.size);
+  uint64_t budget = cap;
   Progress progress("extracted");
   size_t failures = 0;
   for (size_t i = 0; i < archive.entries.size(); ++i) {
@@ -144,14 +153,23 @@ int CommandExtract(const std::string& archivePath, const std::string& folder) {
       ++failures;
       continue;
     }
-    EntryCheck check = CheckEntry(archive, e, ZlibCodec(), true);
+    if (overlaps[i] >= 0) {
+      Error("refused entry \"" + Shown(e.name) + "\": " + OverlapReason(archive, overlaps[i]));
+      ++failures;
+      continue;
+    }
+    EntryCheck check = CheckEntry(archive, e, ZlibCodec(), true, &budget);
+    if (check.overCap) {
+      Error("stopped at \"" + Shown(e.name) + "\": extracting it would write more than " + OutputCapText(cap));
+      return 1;
+    }
     if (check.state == EntryState::Damaged) {
       Error(Shown(e.name) + ": unrepairable (" + check.reason + "), skipped");
       ++failures;
       continue;
     }
     if (check.state == EntryState::Repaired) Error(Shown(e.name) + ": repaired in memory (" + check.reason + ")");
-    if (!WriteExtracted(folder, relative, check.bytes, &why)) {
+    if (!WriteExtracted(root, folder, relative, check.bytes, &why)) {
       Error(Shown(e.name) + ": " + why);
       ++failures;
       continue;
@@ -170,11 +188,26 @@ int CommandVerify(const std::string& archivePath) {
     Error(error);
     return 1;
   }
+  const std::vector<int64_t> overlaps = OverlappingEntries(archive);
+  const uint64_t cap = OutputCap(archive.size);
+  uint64_t budget = cap;
   Progress progress("verified");
   size_t damaged = 0, unrepairable = 0;
   for (size_t i = 0; i < archive.entries.size(); ++i) {
     const PackDirEntry& e = archive.entries[i];
-    EntryCheck check = CheckEntry(archive, e, ZlibCodec(), false);
+    EntryCheck check;
+    // Entries sharing bytes are never expanded: that is how a small archive
+    // is made to cost gigabytes.
+    if (overlaps[i] >= 0) {
+      check.reason = OverlapReason(archive, overlaps[i]);
+    } else {
+      check = CheckEntry(archive, e, ZlibCodec(), false, &budget);
+      if (check.overCap) {
+        std::fflush(stdout);
+        Error("stopped at \"" + Shown(e.name) + "\": verifying it would expand more than " + OutputCapText(cap));
+        return 1;
+      }
+    }
     std::string relative, why;
     // Damage of the directory record itself cannot be rebuilt.
     if (!EntryRelativePath(e.name, &relative, &why)) {

@@ -3,6 +3,7 @@
 // before anything is allocated or read.
 #include "tools/pack/pack_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/byte_reader.h"
@@ -107,7 +108,54 @@ int OpenArchive(const std::string& path, OpenedArchive* out, std::string* error)
   return 0;
 }
 
-EntryCheck CheckEntry(const OpenedArchive& a, const PackDirEntry& e, const CodecBindings& codec, bool wantBytes) {
+uint64_t OutputCap(uint64_t archiveSize) {
+  uint64_t headroom, ratio;
+  if (!CheckedAdd(archiveSize, kOutputCapHeadroom, &headroom)) headroom = UINT64_MAX;
+  if (!CheckedMul(archiveSize, kOutputCapRatio, &ratio)) ratio = UINT64_MAX;
+  return std::min(headroom, ratio);
+}
+
+std::string OutputCapText(uint64_t cap) {
+  return "the output cap of " + std::to_string(cap) + " bytes (the archive's size plus " +
+         std::to_string(kOutputCapHeadroom >> 30) + " GiB, never above " + std::to_string(kOutputCapRatio) +
+         " times its size)";
+}
+
+std::vector<int64_t> OverlappingEntries(const OpenedArchive& a) {
+  struct Range {
+    uint64_t start, end;
+    size_t entry;
+  };
+  std::vector<Range> ranges;
+  ranges.reserve(a.entries.size());
+  for (size_t i = 0; i < a.entries.size(); ++i) {
+    const PackDirEntry& e = a.entries[i];
+    // An entry that cannot be read at all (too large, or past the end) is
+    // refused with its own reason by CheckEntry.
+    uint64_t end;
+    if (e.storedSize == 0 || e.storedSize > PACK_MAX_ENTRY_SIZE || !CheckedAdd(e.dataOffset, e.storedSize, &end) ||
+        end > a.size)
+      continue;
+    ranges.push_back({e.dataOffset, end, i});
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const Range& x, const Range& y) { return x.start != y.start ? x.start < y.start : x.entry < y.entry; });
+  // Each range is checked against the one reaching furthest before it; every
+  // range that overlaps another is marked along the way.
+  std::vector<int64_t> other(a.entries.size(), -1);
+  const Range* furthest = nullptr;
+  for (const Range& r : ranges) {
+    if (furthest && r.start < furthest->end) {
+      other[r.entry] = static_cast<int64_t>(furthest->entry);
+      if (other[furthest->entry] < 0) other[furthest->entry] = static_cast<int64_t>(r.entry);
+    }
+    if (!furthest || r.end > furthest->end) furthest = &r;
+  }
+  return other;
+}
+
+EntryCheck CheckEntry(const OpenedArchive& a, const PackDirEntry& e, const CodecBindings& codec, bool wantBytes,
+                      uint64_t* budget) {
   EntryCheck r;
   auto damaged = [&r](std::string why) {
     r.state = EntryState::Damaged;
@@ -128,6 +176,14 @@ EntryCheck CheckEntry(const OpenedArchive& a, const PackDirEntry& e, const Codec
     return damaged("data lies outside the file");
   if (zlib && e.originalSize > static_cast<uint64_t>(e.storedSize) * kMaxInflateRatio + PACK_BLOCK_SIZE)
     return damaged("original size cannot come from " + std::to_string(e.storedSize) + " compressed bytes");
+  if (budget && (zlib || wantBytes)) {
+    if (e.originalSize > *budget) {
+      damaged("its " + std::to_string(e.originalSize) + " bytes would pass the output cap");
+      r.overCap = true;
+      return r;
+    }
+    *budget -= e.originalSize;
+  }
 
   std::vector<uint8_t> stored(e.storedSize);
   if (e.storedSize > 0 && !a.file.ReadAt(a.base + e.dataOffset, stored.data(), e.storedSize))

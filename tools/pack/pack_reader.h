@@ -38,14 +38,37 @@ struct EntryCheck {
   EntryState state = EntryState::Damaged;
   std::string reason;          // for Repaired and Damaged: what was wrong
   std::vector<uint8_t> bytes;  // the original bytes, when asked for and not Damaged
+  bool overCap = false;        // Damaged because its bytes would pass the output budget
 };
 
 // Checks one entry as the engine would read it, and more strictly: its
 // fields against the file, the check value of the stored bytes (repairing a
 // copy in memory when they differ), and for a compressed entry that it
 // expands to exactly its original size. Nothing is written to the archive.
+// With a budget, the original size of each entry whose bytes are produced
+// (expanded, or returned for wantBytes) is taken from it first; an entry
+// that does not fit is refused with overCap set, before any work.
 EntryCheck CheckEntry(const OpenedArchive& archive, const PackDirEntry& entry, const CodecBindings& codec,
-                      bool wantBytes);
+                      bool wantBytes, uint64_t* budget = nullptr);
+
+// The most bytes one run of verify may expand, or of extract may write: the
+// archive's own size plus 16 GiB, and never more than deflate's utmost
+// 1032-fold expansion of the whole archive. An intact archive written by
+// any writer stays far below it; an archive built to expand without end
+// is stopped by it, whatever its shape.
+inline constexpr uint64_t kOutputCapHeadroom = uint64_t{16} << 30;
+inline constexpr uint64_t kOutputCapRatio = 1032;
+uint64_t OutputCap(uint64_t archiveSize);
+// "the output cap of N bytes (...)": the cap and how it is made, for messages.
+std::string OutputCapText(uint64_t cap);
+
+// For each entry, by its position in archive.entries, the position of an
+// entry whose stored bytes overlap its own, or -1. No writer lets two entries
+// share bytes; an archive that does is built to expand a few bytes many times
+// over. Empty entries overlap nothing, and entries that cannot be read at all
+// (too large, past the end) are left to CheckEntry. Sorted by start:
+// O(n log n).
+std::vector<int64_t> OverlappingEntries(const OpenedArchive& archive);
 
 // The zlib entries the tools compress and expand with.
 const CodecBindings& ZlibCodec();

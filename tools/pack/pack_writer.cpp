@@ -3,7 +3,6 @@
 // directory whose size is known from the names alone.
 #include "tools/pack/pack_writer.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -45,9 +44,21 @@ bool HoldsSeparator(const std::string& cp932) {
   return false;
 }
 
+// True when path lies inside folder (both in their canonical form).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+    if (p == path.end() || *p != *f) return false;
+  return true;
+}
+
 class Collector {
  public:
-  Collector(const std::string& archivePath, std::string* notes) : archivePath_(archivePath), notes_(notes) {}
+  Collector(const std::string& top, const std::string& archivePath, std::string* notes)
+      : archivePath_(archivePath), notes_(notes) {
+    std::error_code ec;
+    top_ = fs::canonical(top, ec);
+  }
 
   // Adds every regular file under realFolder; shown and cp932 are the
   // folder's relative path ("" at the top).
@@ -66,6 +77,14 @@ class Collector {
         // A linked folder is not followed: links can form cycles.
         if (ec || fs::is_directory(st)) {
           Note("skipped link " + entryShown + (ec ? " (broken)" : " (to a folder)"));
+          continue;
+        }
+        // A link to a file elsewhere would ship that file with the title
+        // (a key, another project's data) without anyone seeing it.
+        fs::path target = fs::canonical(real, ec);
+        if (ec || top_.empty() || !Inside(target, top_)) {
+          problems_.push_back("link points outside the folder: " + entryShown + " -> " +
+                              (ec ? "(unreadable)" : target.string()));
           continue;
         }
       }
@@ -148,6 +167,7 @@ class Collector {
   void Note(const std::string& text) { *notes_ += text + "\n"; }
 
   std::string archivePath_;
+  fs::path top_;  // canonical; empty when it cannot be resolved
   std::string* notes_;
   std::vector<Source> files_;
   std::vector<std::string> problems_;
@@ -189,9 +209,9 @@ int CreateArchive(const std::string& folder, const std::string& archivePath, con
     *error = "not a folder: " + folder;
     return -1;
   }
-  Collector collector(archivePath, notes);
   std::string top = folder;
   while (top.size() > 1 && top.back() == '/') top.pop_back();
+  Collector collector(top, archivePath, notes);
   collector.Walk(top, "", "");
   collector.SortAndCheck();
   collector.CheckKinds(options.kinds);
@@ -204,62 +224,57 @@ int CreateArchive(const std::string& folder, const std::string& archivePath, con
   uint64_t directorySize = 0;
   for (const Source& s : files) directorySize += PACK_ENTRY_FIXED_SIZE + s.name.size();
 
-  std::string temp = archivePath + ".tmp" + std::to_string(getpid());
-  platform::File out;
-  if (!out.OpenWrite(temp)) {
-    *error = "cannot write " + temp;
-    return -1;
-  }
-  auto fail = [&](const std::string& message) {
-    out.Close();
-    std::error_code ec;
-    fs::remove(temp, ec);
-    *error = message;
-    return -1;
+  std::string failure;
+  auto write = [&](platform::FileWriter& out) {
+    auto fail = [&](const std::string& message) {
+      failure = message;
+      return false;
+    };
+    std::vector<uint8_t> directory;
+    directory.reserve(static_cast<size_t>(directorySize));
+    uint64_t offset = PACK_HEADER_SIZE + directorySize;
+    std::vector<uint8_t> data, packed;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const Source& s = files[i];
+      // Re-checked here: the file may have grown since it was listed.
+      if (!platform::ReadWholeFile(s.realPath, &data, PACK_MAX_ENTRY_SIZE))
+        return fail("cannot read " + s.shown + " (or it has grown to 2^31 bytes)");
+      PackDirEntry e;
+      if (ChooseStoredBytes(data, options, codec, &e.compression, &packed) != 0)
+        return fail("cannot compress " + s.shown);
+      const std::vector<uint8_t>& stored = e.compression == PACK_ZLIB ? packed : data;
+      e.nameHash = MurmurHash2(s.name);
+      e.name = s.name;
+      e.kind = EntryKind(s.name, options);
+      e.originalSize = static_cast<uint32_t>(data.size());
+      e.storedSize = static_cast<uint32_t>(stored.size());
+      e.dataOffset = offset;
+      e.checkValue = MurmurHash2(stored.data(), stored.size());
+      std::vector<uint8_t> record = BuildRepairRecord(stored.data(), stored.size(), options.repair);
+      if (!out.WriteAt(offset, stored.data(), stored.size()) ||
+          !out.WriteAt(offset + stored.size(), record.data(), record.size()))
+        return fail("cannot write " + archivePath);
+      offset += stored.size() + record.size();
+      AppendPackDirEntry(e, &directory);
+      if (progress) progress(i + 1, files.size());
+    }
+    PackHeader header;
+    header.version = PACK_FORMAT_VERSION;
+    header.entryCount = static_cast<uint32_t>(files.size());
+    header.directorySize = static_cast<uint32_t>(directory.size());
+    uint8_t headerBytes[PACK_HEADER_SIZE];
+    WritePackHeader(header, headerBytes);
+    if (!out.WriteAt(0, headerBytes, sizeof headerBytes) ||
+        !out.WriteAt(PACK_HEADER_SIZE, directory.data(), directory.size()))
+      return fail("cannot write " + archivePath);
+    return true;
   };
-
-  std::vector<uint8_t> directory;
-  directory.reserve(static_cast<size_t>(directorySize));
-  uint64_t offset = PACK_HEADER_SIZE + directorySize;
-  std::vector<uint8_t> data, packed;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const Source& s = files[i];
-    // Re-checked here: the file may have grown since it was listed.
-    if (!platform::ReadWholeFile(s.realPath, &data, PACK_MAX_ENTRY_SIZE))
-      return fail("cannot read " + s.shown + " (or it has grown to 2^31 bytes)");
-    PackDirEntry e;
-    if (ChooseStoredBytes(data, options, codec, &e.compression, &packed) != 0)
-      return fail("cannot compress " + s.shown);
-    const std::vector<uint8_t>& stored = e.compression == PACK_ZLIB ? packed : data;
-    e.nameHash = MurmurHash2(s.name);
-    e.name = s.name;
-    e.kind = EntryKind(s.name, options);
-    e.originalSize = static_cast<uint32_t>(data.size());
-    e.storedSize = static_cast<uint32_t>(stored.size());
-    e.dataOffset = offset;
-    e.checkValue = MurmurHash2(stored.data(), stored.size());
-    std::vector<uint8_t> record = BuildRepairRecord(stored.data(), stored.size(), options.repair);
-    if (!out.WriteAt(offset, stored.data(), stored.size()) ||
-        !out.WriteAt(offset + stored.size(), record.data(), record.size()))
-      return fail("cannot write " + temp);
-    offset += stored.size() + record.size();
-    AppendPackDirEntry(e, &directory);
-    if (progress) progress(i + 1, files.size());
+  // A fresh temporary beside the archive is renamed over it at the end, so a
+  // failed run leaves the old archive (or none) in place.
+  if (!platform::ReplaceFileAtomically(archivePath, write, &failure)) {
+    *error = failure;
+    return -1;
   }
-
-  PackHeader header;
-  header.version = PACK_FORMAT_VERSION;
-  header.entryCount = static_cast<uint32_t>(files.size());
-  header.directorySize = static_cast<uint32_t>(directory.size());
-  uint8_t headerBytes[PACK_HEADER_SIZE];
-  WritePackHeader(header, headerBytes);
-  if (!out.WriteAt(0, headerBytes, sizeof headerBytes) ||
-      !out.WriteAt(PACK_HEADER_SIZE, directory.data(), directory.size()))
-    return fail("cannot write " + temp);
-  out.Close();
-  std::error_code ec;
-  fs::rename(temp, archivePath, ec);
-  if (ec) return fail("cannot rename " + temp + " to " + archivePath + ": " + ec.message());
   return 0;
 }
 

@@ -36,9 +36,11 @@ uint8_t EntryKind(const std::string& entryName, const CreateOptions& options);
 using ProgressFn = std::function<void(size_t done, size_t total)>;
 
 // Packs every regular file under folder into archivePath. The archive is
-// written to a temporary file beside it and renamed at the end, so a failed
-// run leaves the old archive (or none) in place. Returns 0, or -1 with
-// *error set; name problems are all collected, one per line.
+// written to a fresh temporary file beside it and renamed at the end, so a
+// failed run leaves the old archive (or none) in place. Returns 0, or -1 with
+// *error set; name problems are all collected, one per line. A link to a
+// file is packed as that file when it stays inside folder, and refused as a
+// problem when it points outside.
 // Notes (skipped links and special files) go to *notes, one per line.
 int CreateArchive(const std::string& folder, const std::string& archivePath, const CreateOptions& options,
                   const CodecBindings& codec, const ProgressFn& progress, std::string* notes, std::string* error);
