@@ -22,15 +22,17 @@ bool PumpingAllowed(const RuntimeState& c) {
   return !c.ThreadedTick || c.TickThreadState.load() != 0 || (c.InsidePacingWait.load() && c.WorkerIdle.load());
 }
 
-// Drains the message queue; false once WM_QUIT was taken. The window
-// procedure's word goes up before the tick's is read (the other half of
-// LeavePacingWait): read first, the tick could leave its wait in between
-// and compose while a size or close message is handled here.
+// Drains the message queue; false once WM_QUIT was taken. Before a message
+// is handled, the window procedure's word goes up and only then is the
+// tick's read again (the other half of LeavePacingWait): read only before,
+// the tick could leave its wait in between and compose while a size or
+// close message is handled here. The word goes up only for a message to
+// handle, so an idle pump never keeps the tick waiting.
 bool DrainMessages(RuntimeState& c) {
-  for (;;) {
+  while (PumpingAllowed(c) && platform::PeekMessage()) {
     const int32_t before = c.InWindowProcedure.exchange(1, std::memory_order_seq_cst);
-    if (!PumpingAllowed(c) || !platform::PeekMessage()) {
-      c.InWindowProcedure.store(before, std::memory_order_seq_cst);
+    if (!PumpingAllowed(c)) {
+      c.InWindowProcedure.store(before, std::memory_order_seq_cst);  // the tick went ahead: its turn
       return true;
     }
     platform::Message m;
@@ -43,6 +45,7 @@ bool DrainMessages(RuntimeState& c) {
     DispatchWindowMessage(m);
     c.InWindowProcedure.store(0, std::memory_order_seq_cst);
   }
+  return true;
 }
 
 }  // namespace

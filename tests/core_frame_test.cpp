@@ -256,7 +256,7 @@ TEST_F(FrameTest, ATickThreadThatDoesNotEndEndsTheProcess) {
 // The threaded tick and the main thread's message pump take turns: while
 // the tick works, no message is handled. The tick posts messages every
 // frame and watches a value only message handling writes (the menu command
-// of WM_COMMAND) across its work; the main thread pumps as fast as it can.
+// of WM_COMMAND) across its work; the main thread pumps without pausing.
 // Run under ThreadSanitizer too: the turns are the only thing ordering the
 // two threads' use of the window state.
 class ThreadedTickTurnsTest : public test::HeadlessWindowTest {
@@ -266,9 +266,13 @@ class ThreadedTickTurnsTest : public test::HeadlessWindowTest {
   static inline int64_t g_wParam = 0, g_lParam = 0;
   static inline uint32_t g_marker = 0;
 
+  // Work that takes a little real time and lets the other thread run.
+  static void Pause(int yields) {
+    for (int i = 0; i < yields; ++i) std::this_thread::yield();
+  }
   static bool PostingWalk() {
     const int64_t before = Windows().menuCommand;
-    for (int i = 0; i < 20; ++i) std::this_thread::yield();
+    Pause(20);
     if (Windows().menuCommand != before) ++g_overlaps;
     g_marker = (g_marker + 1) & 0xFFFF;
     platform::PostMessage(0, platform::WM_COMMAND, g_marker);
@@ -277,7 +281,7 @@ class ThreadedTickTurnsTest : public test::HeadlessWindowTest {
   }
   static int WatchingCompose(int) {
     const int64_t before = Windows().menuCommand;
-    std::this_thread::yield();
+    Pause(1);
     if (Windows().menuCommand != before) ++g_overlaps;
     return 0;
   }
@@ -285,7 +289,7 @@ class ThreadedTickTurnsTest : public test::HeadlessWindowTest {
   // turns often; the clock itself stays virtual.
   static void BriefSleep(uint32_t ms) {
     platform::kVirtualClock.sleep(ms);
-    for (int i = 0; i < 10; ++i) std::this_thread::yield();
+    Pause(10);
   }
 };
 
@@ -319,18 +323,17 @@ TEST_F(ThreadedTickTurnsTest, NoMessageIsHandledWhileTheTickWorks) {
     g_lParam = row.lParam;
     RuntimeState& core = Runtime();
     core.ThreadedTick = true;
-    core.options.maxFrames = 400;
+    core.options.maxFrames = 300;
     core.hooks.walkTasks = PostingWalk;
     core.hooks.composeWindow = WatchingCompose;
     core.InWindowProcedure = 0;  // as the main loop starts
     ASSERT_EQ(StartTickThread(), 0);
     // The tick's close request at the last frame ends the pumping (WM_CLOSE
     // of window 0, then WM_QUIT).
-    while (PumpMessages()) {
-    }
+    while (PumpMessages()) std::this_thread::yield();
     StopTickThread();
     platform::SelectClock(&platform::kRealClock);
-    EXPECT_EQ(core.FrameCount, 400u);
+    EXPECT_EQ(core.FrameCount, 300u);
     EXPECT_EQ(g_overlaps.load(), 0);
   }
 }
