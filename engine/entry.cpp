@@ -85,6 +85,14 @@ void ReleaseInstanceLocks() {
   for (auto& lock : Engine().core.InstanceLocks) platform::ReleaseNamedLock(&lock);
 }
 
+// Ends the run before start-up with a message and exit status 1.
+int EarlyFailure(const std::string& problem) {
+  platform::WriteStderr("orvane: error: " + problem + "\n");
+  ReleaseInstanceLocks();
+  platform::StopDisplay();
+  return 1;
+}
+
 void Restart() {
   RuntimeState& c = Runtime();
   // The new process finds the same title the same way.
@@ -210,13 +218,19 @@ int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
 
   // Copies that start at the same moment take turns; the lock is held only
   // for the instant it takes to claim the title.
-  if (platform::AcquireNamedLock("orvane1", 3000, &Engine().core.InstanceLocks[0]) != platform::LockResult::Acquired) {
+  // A lock that cannot even be tried is a fault of this machine, not
+  // another copy: it ends the run as a failure.
+  std::string why;
+  platform::LockResult lock = platform::AcquireNamedLock("orvane1", 3000, &Engine().core.InstanceLocks[0], &why);
+  if (lock != platform::LockResult::Acquired) {
+    if (lock == platform::LockResult::Failed) return EarlyFailure("the engine's lock cannot be used: " + why);
     platform::WriteNote("another copy of the engine is starting; this one ends");
     platform::StopDisplay();
     return 0;
   }
-  if (platform::AcquireNamedLock(c.InstanceName, 0, &Engine().core.InstanceLocks[1]) !=
-      platform::LockResult::Acquired) {
+  lock = platform::AcquireNamedLock(c.InstanceName, 0, &Engine().core.InstanceLocks[1], &why);
+  if (lock != platform::LockResult::Acquired) {
+    if (lock == platform::LockResult::Failed) return EarlyFailure("the title's lock cannot be used: " + why);
     platform::WriteNote("this title is already running");
     ReleaseInstanceLocks();
     platform::StopDisplay();
@@ -224,7 +238,9 @@ int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
   }
   platform::ReleaseNamedLock(&Engine().core.InstanceLocks[0]);
 
-  platform::ChangeFolder(c.GameFolderPath);
+  // Every relative name from here on is the game's own.
+  if (!platform::ChangeFolder(c.GameFolderPath))
+    return EarlyFailure("cannot change into the game folder " + c.GameFolderPath);
   // An archive appended to the program makes this a release layout.
   DetectProgramAppendedData(c.ModulePath);
 

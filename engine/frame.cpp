@@ -5,6 +5,7 @@
 
 #include "engine/engine_state.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/events.h"
 #include "runtime/pacing.h"
 #include "runtime/report.h"
@@ -21,18 +22,28 @@ bool PumpingAllowed(const RuntimeState& c) {
   return !c.ThreadedTick || c.TickThreadState.load() != 0 || (c.InsidePacingWait.load() && c.WorkerIdle.load());
 }
 
-// Drains the message queue; false once WM_QUIT was taken.
+// Drains the message queue; false once WM_QUIT was taken. Before a message
+// is handled, the window procedure's word goes up and only then is the
+// tick's read again (the other half of LeavePacingWait): read only before,
+// the tick could leave its wait in between and compose while a size or
+// close message is handled here. The word goes up only for a message to
+// handle, so an idle pump never keeps the tick waiting.
 bool DrainMessages(RuntimeState& c) {
   while (PumpingAllowed(c) && platform::PeekMessage()) {
+    const int32_t before = c.InWindowProcedure.exchange(1, std::memory_order_seq_cst);
+    if (!PumpingAllowed(c)) {
+      c.InWindowProcedure.store(before, std::memory_order_seq_cst);  // the tick went ahead: its turn
+      return true;
+    }
     platform::Message m;
     if (!platform::GetMessage(&m)) {
       c.EngineRunning = false;
       DispatchQuit(static_cast<int32_t>(m.wParam));
+      c.InWindowProcedure.store(0, std::memory_order_seq_cst);
       return false;
     }
-    c.InWindowProcedure = 1;
     DispatchWindowMessage(m);
-    c.InWindowProcedure = 0;
+    c.InWindowProcedure.store(0, std::memory_order_seq_cst);
   }
   return true;
 }
@@ -152,18 +163,19 @@ int StartTickThread() {
   return 0;
 }
 
-void StopTickThread() {
+void StopTickThread() { StopTickThreadWithin(10000); }
+
+void StopTickThreadWithin(uint32_t waitMs) {
   if (!Engine().core.tickThread.joinable()) return;
   RuntimeState& c = Runtime();
   c.QuitRequested = true;  // the tick ends at the next frame boundary
-  // A tick ends within a frame; a thread stuck beyond 10 s is left behind
-  // rather than holding the shutdown forever.
-  for (int waited = 0; waited < 10000 && c.TickThreadState.load() == 0; ++waited) platform::WaitRealMs(1);
-  if (c.TickThreadState.load() == 9) {
-    Engine().core.tickThread.join();
-  } else {
-    Engine().core.tickThread.detach();
-  }
+  // A tick ends within a frame. A thread stuck beyond the wait still uses
+  // the state the shutdown would free, so the process ends here instead,
+  // without running any destructor under it.
+  for (uint32_t waited = 0; waited < waitMs && c.TickThreadState.load() == 0; ++waited) platform::WaitRealMs(1);
+  if (c.TickThreadState.load() != 9)
+    platform::EndProcessAtOnce(1, "the frame tick did not end; the engine ends at once without its shutdown");
+  Engine().core.tickThread.join();
 }
 
 }  // namespace orv

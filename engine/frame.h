@@ -19,8 +19,10 @@ bool PumpMessages();
 // Requests the close of the engine: QuitRequested, and WM_CLOSE to window 0.
 void RequestClose();
 
-// The tick thread of ThreadedTick mode.
+// The tick thread of ThreadedTick mode. Stopping waits up to waitMs (10 s)
+// for the thread to end; one that does not ends the process with status 1.
 int StartTickThread();
 void StopTickThread();
+void StopTickThreadWithin(uint32_t waitMs);
 
 }  // namespace orv

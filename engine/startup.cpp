@@ -147,9 +147,14 @@ int TakeFolderInstance() {
   RuntimeState& c = Runtime();
   if (c.AppendedData) return STEP_OK;
   // Development mode: one engine per project folder, whatever its program.
-  if (platform::AcquireNamedLock(c.FolderInstanceName, 0, &Engine().core.InstanceLocks[2]) !=
-      platform::LockResult::Acquired) {
+  std::string why;
+  platform::LockResult r = platform::AcquireNamedLock(c.FolderInstanceName, 0, &Engine().core.InstanceLocks[2], &why);
+  if (r != platform::LockResult::Acquired) {
     for (auto& lock : Engine().core.InstanceLocks) platform::ReleaseNamedLock(&lock);
+    if (r == platform::LockResult::Failed) {
+      platform::WriteStderr("orvane: error: the folder's lock cannot be used: " + why + "\n");
+      return STEP_FAILED;
+    }
     platform::WriteNote("this title is already running from this folder");
     return STEP_END_RUN;
   }

@@ -5,6 +5,7 @@
 
 #include "base/byte_reader.h"
 #include "format/config_files.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/files.h"
 #include "runtime/report.h"
@@ -88,9 +89,13 @@ void ApplyUserSettingsValues(const int32_t v[32], UserSettings* s, uint8_t* work
 int LoadUserSettings() {
   std::string path;
   std::vector<uint8_t> bytes;
-  if (!platform::ResolvePath(Runtime().GameFolderPath, "ovcfg.dat", &path) ||
-      !platform::ReadWholeFile(path, &bytes, 1 << 20))
-    return 0;  // no file: every default stays
+  if (!platform::ResolvePath(Runtime().GameFolderPath, "ovcfg.dat", &path)) return 0;  // no file: every default stays
+  // A plain file only, and not through a symlink: a FIFO or device at this
+  // name would hold start-up, and the name is the engine's own.
+  if (!platform::ReadWholeFile(path, &bytes, 1 << 20, false)) {
+    platform::WriteNote("the settings file " + path + " cannot be read; the default settings are used");
+    return 0;
+  }
   int32_t values[32];
   ParseUserSettingsValues(bytes.data(), bytes.size(), values);
   ApplyUserSettingsValues(values, &Persistence().user, &Runtime().WorkerCeiling);

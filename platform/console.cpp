@@ -1,6 +1,9 @@
 // Standard-error writer.
 #include "platform/console.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -69,6 +72,20 @@ void WriteStdout(std::string_view textUtf8) {
 void WriteStderr(std::string_view textUtf8) {
   std::lock_guard<std::mutex> hold(g_stderrLock);
   fwrite(textUtf8.data(), 1, textUtf8.size(), stderr);
+}
+
+void EndProcessAtOnce(int status, std::string_view noteUtf8) {
+  std::string line = "orvane: note " + std::string(noteUtf8) + "\n";
+  const char* p = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    ssize_t put = write(2, p, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    p += put;
+    left -= static_cast<size_t>(put);
+  }
+  _exit(status);
 }
 
 }  // namespace orv::platform

@@ -16,6 +16,11 @@ void WriteStderr(std::string_view textUtf8);
 // "orvane: note TEXT" for conditions the user should know about.
 void WriteNote(std::string_view textUtf8);
 
+// Writes "orvane: note TEXT" straight to the descriptor, with no lock
+// another thread could hold, and ends the process with status at once: no
+// destructor, no atexit handler, no buffered output.
+[[noreturn]] void EndProcessAtOnce(int status, std::string_view noteUtf8);
+
 // Each non-empty line of textUtf8 as "PROGRAM: LINE" (the tools' messages).
 void WriteProgramLines(std::string_view program, std::string_view textUtf8);
 

@@ -22,16 +22,31 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-bool File::OpenRead(const std::string& path) {
-  Close();
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+namespace {
+
+// Opens a plain file only. O_NONBLOCK keeps the open itself from waiting (a
+// FIFO or a device at the name would hold it until a writer came); it is
+// cleared again once fstat has shown a regular file, so reads and writes
+// behave as usual. Anything else is closed and refused.
+int OpenRegular(const std::string& path, int flags, mode_t mode = 0) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    Close();
-    return false;
+  int fl = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
   }
-  return true;
+  return fd;
+}
+
+}  // namespace
+
+bool File::OpenRead(const std::string& path, bool followLinks) {
+  Close();
+  fd_ = OpenRegular(path, O_RDONLY | (followLinks ? 0 : O_NOFOLLOW));
+  return fd_ >= 0;
 }
 
 bool File::OpenWrite(const std::string& path) {
@@ -42,7 +57,7 @@ bool File::OpenWrite(const std::string& path) {
 
 bool File::OpenReadWrite(const std::string& path) {
   Close();
-  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = OpenRegular(path, O_RDWR);
   return fd_ >= 0;
 }
 
@@ -89,9 +104,9 @@ bool File::WriteAt(uint64_t offset, const void* data, uint64_t n) {
 
 bool File::Truncate(uint64_t size) { return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize) {
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize, bool followLinks) {
   File f;
-  if (!f.OpenRead(path)) return false;
+  if (!f.OpenRead(path, followLinks)) return false;
   int64_t size = f.Size();
   if (size < 0 || static_cast<uint64_t>(size) > maxSize) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -101,7 +116,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t 
 }
 
 bool AppendToFile(const std::string& path, const void* data, uint64_t n) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return false;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   bool ok = true;

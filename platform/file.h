@@ -19,8 +19,12 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens for reading; false when it cannot be opened or is a folder.
-  bool OpenRead(const std::string& path);
+  // The opens of existing files take plain files only: a folder, FIFO,
+  // device or socket at the name is refused at once, never waited on.
+  // Opens for reading; false when it cannot be opened or is no plain file.
+  // Without followLinks a symlink at the name is refused too (for names the
+  // engine fixes itself).
+  bool OpenRead(const std::string& path, bool followLinks = true);
   // Opens for writing, created and truncated (mode 0644).
   bool OpenWrite(const std::string& path);
   // Opens an existing file for reading and writing.
@@ -41,7 +45,8 @@ class File {
 };
 
 // Appends bytes to a file, creating it (mode 0644); the file is opened and
-// closed around the write. False when it could not be written whole.
+// closed around the write. False when it could not be written whole or the
+// name is no plain file.
 bool AppendToFile(const std::string& path, const void* data, uint64_t n);
 // Creates or truncates a file and writes bytes into it.
 bool WriteWholeFile(const std::string& path, const void* data, uint64_t n);
@@ -52,6 +57,7 @@ FILE* OpenWriteStream(const std::string& path);
 bool CloseWriteStream(FILE* stream);
 
 // Reads a whole file; false when it cannot be read or is larger than maxSize.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize = UINT64_MAX);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize = UINT64_MAX,
+                   bool followLinks = true);
 
 }  // namespace orv::platform

@@ -397,7 +397,14 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid;
-  return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  // The new program gets standard input, output and error only: the
+  // descriptors this process holds (locks, archives, logs) are not its own.
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  bool started = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+                 posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return started;
 }
 
 }  // namespace orv::platform

@@ -22,6 +22,19 @@ void CountTickStatistics() {
   ++c.TickCounter;
 }
 
+void EnterPacingWait() { Runtime().InsidePacingWait.store(1, std::memory_order_seq_cst); }
+
+void LeavePacingWait() {
+  RuntimeState& c = Runtime();
+  for (;;) {
+    c.InsidePacingWait.store(0, std::memory_order_seq_cst);
+    if (c.InWindowProcedure.load(std::memory_order_seq_cst) == 0) return;
+    // The main thread got in first: back into the wait until it is done.
+    c.InsidePacingWait.store(1, std::memory_order_seq_cst);
+    while (c.InWindowProcedure.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+  }
+}
+
 bool PaceFrame() {
   RuntimeState& c = Runtime();
   // The 16.16 accumulator carries the fraction of a millisecond from frame
@@ -33,7 +46,7 @@ bool PaceFrame() {
   uint32_t elapsed = now - c.FrameReference;
   if (c.hooks.emotePaceStep) c.hooks.emotePaceStep(elapsed);
 
-  c.InsidePacingWait = 1;
+  EnterPacingWait();
   bool skip = false;
   if (elapsed < interval) {
     platform::SleepMs(interval - elapsed);
@@ -49,9 +62,10 @@ bool PaceFrame() {
     c.FrameTime = now;
   }
   if (c.ThreadedTick) {
-    while (c.InWindowProcedure.load()) std::this_thread::yield();
+    LeavePacingWait();
+  } else {
+    c.InsidePacingWait = 0;
   }
-  c.InsidePacingWait = 0;
   CountTickStatistics();
   return skip;
 }

@@ -17,6 +17,17 @@ bool PaceFrame();
 // nothing changes. Returns 0 or -1.
 int SetFrameRate(std::optional<int64_t> framesPerSecond, std::optional<int64_t> frameSkip);
 
+// The turns of the threaded tick and the main thread's message pump. Each
+// side raises its own word first and only then looks at the other's
+// (sequentially consistent), so at most one of them goes ahead: the main
+// thread with InWindowProcedure raised and InsidePacingWait seen raised, or
+// the tick with InsidePacingWait lowered and InWindowProcedure seen lowered.
+// The tick thread enters a wait in which the main thread may pump...
+void EnterPacingWait();
+// ...and leaves it only once the main thread is out of its window
+// procedure; until then it stays in the wait.
+void LeavePacingWait();
+
 // The per-second statistics step of PaceFrame (exposed for the debug tools).
 void CountTickStatistics();
 

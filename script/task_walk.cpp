@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "runtime/pacing.h"
 #include "runtime/report.h"
 #include "runtime/runtime_state.h"
 #include "script/command_registry.h"
@@ -163,10 +164,9 @@ int8_t PausedDispatch() {
   if (c.Paused && !c.RunInBackground && c.ThreadedTick) {
     // On the tick thread: the main thread pumps while this one waits, as
     // during the pacing wait.
-    c.InsidePacingWait = 1;
+    EnterPacingWait();
     while (c.Paused && !c.RunInBackground && !c.QuitRequested) platform::SleepMs(10);
-    c.InsidePacingWait = 0;
-    while (c.InWindowProcedure.load()) platform::SleepMs(1);
+    LeavePacingWait();
   }
   while (c.Paused && !c.RunInBackground) {
     if ((c.hooks.pumpMessages && !c.hooks.pumpMessages()) || c.QuitRequested) return 1;

@@ -1,6 +1,8 @@
 // Frame pacing, the frame tick's order of steps, and the frame-rate command.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -9,7 +11,9 @@
 #include "platform/events.h"
 #include "runtime/pacing.h"
 #include "runtime/report.h"
+#include "tests/window_fixture.h"
 #include "window/window_proc.h"
+#include "window/windows.h"
 
 namespace orv {
 namespace {
@@ -226,6 +230,112 @@ TEST_F(FrameTest, ThreadedTickRunsBesideTheMessageLoopAndEnds) {
   EXPECT_EQ(g_walks, 30);
   EXPECT_EQ(core.TickThreadState, 9);
   EXPECT_FALSE(core.EngineRunning);
+}
+
+// A tick thread that does not end in its wait ends the process: the
+// shutdown that follows would free the state it still uses.
+TEST_F(FrameTest, ATickThreadThatDoesNotEndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        RuntimeState& core = Runtime();
+        core.ThreadedTick = true;
+        static std::atomic<bool> stuck{false};
+        core.hooks.walkTasks = [] {
+          stuck = true;
+          for (;;) platform::WaitRealMs(1);
+          return false;
+        };
+        StartTickThread();
+        while (!stuck) platform::WaitRealMs(1);
+        StopTickThreadWithin(20);
+      },
+      ::testing::ExitedWithCode(1), "orvane: note the frame tick did not end");
+}
+
+// The threaded tick and the main thread's message pump take turns: while
+// the tick works, no message is handled. The tick posts messages every
+// frame and watches a value only message handling writes (the menu command
+// of WM_COMMAND) across its work; the main thread pumps without pausing.
+// Run under ThreadSanitizer too: the turns are the only thing ordering the
+// two threads' use of the window state.
+class ThreadedTickTurnsTest : public test::HeadlessWindowTest {
+ protected:
+  static inline std::atomic<int> g_overlaps{0};
+  static inline uint32_t g_kind = 0, g_window = 0;
+  static inline int64_t g_wParam = 0, g_lParam = 0;
+  static inline uint32_t g_marker = 0;
+
+  // Work that takes a little real time and lets the other thread run.
+  static void Pause(int yields) {
+    for (int i = 0; i < yields; ++i) std::this_thread::yield();
+  }
+  static bool PostingWalk() {
+    const int64_t before = Windows().menuCommand;
+    Pause(20);
+    if (Windows().menuCommand != before) ++g_overlaps;
+    g_marker = (g_marker + 1) & 0xFFFF;
+    platform::PostMessage(0, platform::WM_COMMAND, g_marker);
+    platform::PostMessage(static_cast<int32_t>(g_window), g_kind, g_wParam, g_lParam);
+    return false;
+  }
+  static int WatchingCompose(int) {
+    const int64_t before = Windows().menuCommand;
+    Pause(1);
+    if (Windows().menuCommand != before) ++g_overlaps;
+    return 0;
+  }
+  // The pacing wait lasts a little real time, so the main thread gets its
+  // turns often; the clock itself stays virtual.
+  static void BriefSleep(uint32_t ms) {
+    platform::kVirtualClock.sleep(ms);
+    Pause(10);
+  }
+};
+
+TEST_F(ThreadedTickTurnsTest, NoMessageIsHandledWhileTheTickWorks) {
+  struct Case {
+    const char* what;
+    uint32_t window, kind;
+    int64_t wParam, lParam;
+  };
+  const Case cases[] = {
+      {"resize", 0, platform::WM_SIZE, platform::SIZE_RESTORED, platform::PackPoint(800, 600)},
+      {"minimise", 0, platform::WM_SIZE, platform::SIZE_MINIMIZED, 0},
+      {"close of a window that is not open", 2, platform::WM_CLOSE, 0, 0},
+  };
+  platform::ClockBackend clock = platform::kVirtualClock;
+  clock.sleep = BriefSleep;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    ResetEngineState();
+    Reports().showDialog = [](std::string_view) {};
+    platform::ClearMessages();
+    platform::ResetHeadlessWindows();
+    ResetWindows();
+    test::OpenHeadlessMainWindow(640, 480);
+    platform::SetVirtualTime(0);
+    platform::SelectClock(&clock);
+    g_overlaps = 0;
+    g_window = row.window;
+    g_kind = row.kind;
+    g_wParam = row.wParam;
+    g_lParam = row.lParam;
+    RuntimeState& core = Runtime();
+    core.ThreadedTick = true;
+    core.options.maxFrames = 300;
+    core.hooks.walkTasks = PostingWalk;
+    core.hooks.composeWindow = WatchingCompose;
+    core.InWindowProcedure = 0;  // as the main loop starts
+    ASSERT_EQ(StartTickThread(), 0);
+    // The tick's close request at the last frame ends the pumping (WM_CLOSE
+    // of window 0, then WM_QUIT).
+    while (PumpMessages()) std::this_thread::yield();
+    StopTickThread();
+    platform::SelectClock(&platform::kRealClock);
+    EXPECT_EQ(core.FrameCount, 300u);
+    EXPECT_EQ(g_overlaps.load(), 0);
+  }
 }
 
 }  // namespace

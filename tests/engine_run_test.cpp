@@ -2,10 +2,12 @@
 // error, copies of the same title, screenshots and signals.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "engine/entry.h"
 #include "platform/named_lock.h"
@@ -162,6 +164,125 @@ TEST(EngineRun, TheAssembledDemoTitleRuns) {
   auto r = RunProgram(ProgramPath("orvane"), {"--game", demo, "--headless", "--virtual-clock", "--max-frames", "10"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
+}
+
+// The locks live in a folder of the user's own inside a shared temp folder;
+// the game folder must be entered. Whatever stands in the way ends the run
+// with an error and status 1, never as "another copy is starting". Rows run
+// the engine as the test's user, or as an unprivileged other user, which
+// needs root (without it such a row runs as the test's user where it can,
+// and is left out where it cannot).
+TEST(EngineRun, SharedTempFolderAndGameFolderFaults) {
+  constexpr int kNobody = 65534;
+  const bool root = geteuid() == 0;
+  const std::string own = "orvane-" + std::to_string(geteuid());
+  enum Who { kSelf, kOther, kOtherIfRoot };
+  struct Case {
+    const char* what;
+    Who who;
+    // Plants the fault; base is the shared temp folder ("/" ended).
+    std::function<void(const std::string& base, const std::string& game)> plant;
+    int status;
+    const char* says;  // with status 1; a run that goes ahead says nothing of locks
+  };
+  const std::vector<Case> cases = {
+      {"another user ran the engine before", kOther,
+       [&](const std::string&, const std::string& game) {
+         auto first =
+             RunProgram(ProgramPath("orvane"), {"--game", game, "--headless", "--virtual-clock", "--max-frames", "1"});
+         ASSERT_EQ(first.status, 0) << first.err;
+       },
+       0, nullptr},
+      {"a symlink at the engine lock's name", kSelf,
+       [&](const std::string& base, const std::string&) {
+         ::mkdir((base + own).c_str(), 0700);
+         ASSERT_EQ(::symlink((base + "elsewhere").c_str(), platform::NamedLockPath("orvane1").c_str()), 0);
+       },
+       1, "orvane: error: the engine's lock cannot be used"},
+      {"the lock folder's name is a symlink", kSelf,
+       [&](const std::string& base, const std::string&) {
+         ::mkdir((base + "mine").c_str(), 0700);
+         ASSERT_EQ(::symlink((base + "mine").c_str(), (base + own).c_str()), 0);
+       },
+       1, "orvane: error: the engine's lock cannot be used"},
+      {"others may write into the lock folder", kSelf,
+       [&](const std::string& base, const std::string&) {
+         ASSERT_EQ(::mkdir((base + own).c_str(), 0700), 0);
+         ASSERT_EQ(::chmod((base + own).c_str(), 0777), 0);
+       },
+       1, "orvane: error: the engine's lock cannot be used"},
+      {"the lock folder belongs to another user", kOther,
+       [&](const std::string& base, const std::string&) {
+         // Readable, so it is the owner check that refuses it.
+         const std::string theirs = base + "orvane-" + std::to_string(kNobody);
+         ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+         ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+       },
+       1, "orvane: error: the engine's lock cannot be used"},
+      {"the game folder cannot be entered", kOtherIfRoot,
+       [&](const std::string&, const std::string& game) { ASSERT_EQ(::chmod(game.c_str(), 0600), 0); }, 1,
+       "orvane: error: cannot change into the game folder"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    if (row.who == kOther && !root) continue;
+    const bool asOther = root && row.who != kSelf;
+    TempFolder base, game;
+    test::WriteMinimalTitle(game);
+    // Everyone may use the shared folder and read the title, as in /tmp.
+    ASSERT_EQ(::chmod(base.path().c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(game.path().c_str(), 0755), 0);
+    test::ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    test::ScopedEnv tmp("TMPDIR", base.path().substr(0, base.path().size() - 1).c_str());
+    row.plant(base.path(), game.path());
+    auto r =
+        RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames", "1"},
+                   20000, asOther ? kNobody : -1);
+    ::chmod(game.path().c_str(), 0755);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    if (row.status != 0) {
+      EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("lock"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("another copy of the engine"), std::string::npos) << r.err;
+  }
+}
+
+// Names in a hostile game folder that are no plain files are never waited
+// on: the settings fall back to their defaults with a note, and the run goes
+// on. The bounded run fails a hang.
+TEST(EngineRun, SettingsFileThatIsNoPlainFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& settings)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const std::string& settings) { ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& settings) { ASSERT_EQ(::mkdir(settings.c_str(), 0700), 0); }},
+      {"a symlink to a settings file",
+       [](const std::string& settings) {
+         const std::string real = settings + ".real";
+         std::FILE* f = std::fopen(real.c_str(), "wb");
+         ASSERT_NE(f, nullptr);
+         std::fclose(f);
+         ASSERT_EQ(::symlink(real.c_str(), settings.c_str()), 0);
+       }},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempFolder game;
+    test::WriteMinimalTitle(game);
+    row.plant(game.path() + "ovcfg.dat");
+    auto r = RunProgram(ProgramPath("orvane"),
+                        {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames", "1"}, 20000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("orvane: note the settings file " + game.path() + "ovcfg.dat cannot be read"),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/files.h"
 #include "platform/named_lock.h"
 #include "tests/test_support.h"
@@ -315,6 +317,109 @@ TEST_F(NamedLockTest, WaitingAcquireGetsTheLockWhenTheHolderEnds) {
   ASSERT_GT(holder, 0);
   EXPECT_EQ(AcquireNamedLock(name_, 30000, &first_), LockResult::Acquired);
   waitpid(holder, nullptr, 0);
+}
+
+// --------------------------------------------------------- plain files only
+
+// Runs body in a child process and gives its exit status, or -1 when it has
+// not ended within boundMs (it is then killed): a hang fails, not blocks.
+int InChildWithin(int boundMs, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  if (pid < 0) return -2;
+  for (int waited = 0; waited <= boundMs; waited += 5) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    usleep(5000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Whatever sits at a name, an open of an existing file takes only a plain
+// file and answers at once.
+TEST(PlatformFiles, OpensTakePlainFilesOnlyAndNeverWait) {
+  enum Op { kRead, kReadNoFollow, kReadWrite, kAppend };
+  struct Case {
+    const char* what;
+    const char* plant;  // "fifo", "folder", "file", "link" (to a file)
+    Op op;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"FIFO, read", "fifo", kRead, false},
+      {"FIFO, read and write", "fifo", kReadWrite, false},
+      {"FIFO, append", "fifo", kAppend, false},
+      {"folder, read", "folder", kRead, false},
+      {"file, read", "file", kRead, true},
+      {"file, read and write", "file", kReadWrite, true},
+      {"file, append", "file", kAppend, true},
+      {"symlink to a file, read", "link", kRead, true},
+      {"symlink to a file, read without following", "link", kReadNoFollow, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    test::TempFolder dir;
+    const std::string name = dir.path() + "ovcfg.dat";
+    const std::string kind = row.plant;
+    if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    } else if (kind == "folder") {
+      ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+    } else if (kind == "file") {
+      dir.Write("ovcfg.dat", "settings");
+    } else {
+      ASSERT_EQ(symlink(dir.Write("real.dat", "settings").c_str(), name.c_str()), 0);
+    }
+    int said = InChildWithin(10000, [&] {
+      File f;
+      switch (row.op) {
+        case kRead:
+          return f.OpenRead(name) ? 1 : 0;
+        case kReadNoFollow:
+          return f.OpenRead(name, false) ? 1 : 0;
+        case kReadWrite:
+          return f.OpenReadWrite(name) ? 1 : 0;
+        case kAppend:
+          return AppendToFile(name, "x", 1) ? 1 : 0;
+      }
+      return 9;
+    });
+    EXPECT_EQ(said, row.opens ? 1 : 0) << "(-1: the open waited)";
+  }
+}
+
+// ------------------------------------------------------------ StartProgram
+
+// A started program (the engine's restart) holds standard input, output and
+// error only, whatever this process has open without close-on-exec.
+TEST(PlatformFiles, StartedProgramInheritsNoDescriptors) {
+  const int cases[] = {3, 9, 200};  // descriptor numbers to leave open
+  test::TempFolder dir;
+  int source = open(dir.Write("held.txt", "x").c_str(), O_RDONLY);
+  ASSERT_GE(source, 0);
+  for (int number : cases) {
+    SCOPED_TRACE(number);
+    if (number != source) {
+      ASSERT_EQ(dup2(source, number), number);
+    }
+    ASSERT_EQ(fcntl(number, F_GETFD) & FD_CLOEXEC, 0);
+    const std::string out = dir.path() + "fd" + std::to_string(number);
+    // The shell looks at its own table; the rename makes the answer whole.
+    const std::string check = "if [ -e /proc/$$/fd/" + std::to_string(number) +
+                              " ]; then r=open; else r=closed; fi; echo $r > " + out + ".part && mv " + out + ".part " +
+                              out;
+    ASSERT_TRUE(StartProgram("/bin/sh", {"-c", check}));
+    std::string said;
+    for (int waited = 0; waited < 10000 && said.empty(); waited += 5) {
+      said = test::ReadFile(out);
+      if (said.empty()) usleep(5000);
+    }
+    EXPECT_EQ(said, "closed\n");
+    if (number != source) close(number);
+  }
+  close(source);
 }
 
 }  // namespace

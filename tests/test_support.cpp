@@ -2,6 +2,7 @@
 #include "tests/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,7 +65,7 @@ std::string ReadFile(const std::string& path) {
 
 namespace {
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int* outFd, int* errFd) {
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int* outFd, int* errFd, int asUser = -1) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return -1;
   pid_t pid = fork();
@@ -77,6 +78,9 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
     close(err[1]);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
+    if (asUser >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(asUser)) != 0 ||
+                        setuid(static_cast<uid_t>(asUser)) != 0))
+      _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -134,9 +138,9 @@ RunResult Collect(pid_t pid, int outFd, int errFd, int timeoutMs) {
 
 }  // namespace
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs, int asUser) {
   int outFd, errFd;
-  pid_t pid = Spawn(program, args, &outFd, &errFd);
+  pid_t pid = Spawn(program, args, &outFd, &errFd, asUser);
   if (pid < 0) return RunResult{};
   return Collect(pid, outFd, errFd, timeoutMs);
 }

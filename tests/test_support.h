@@ -35,8 +35,10 @@ struct RunResult {
 std::string ProgramPath(const std::string& name);
 
 // Runs program with args, capturing both output streams; kills it after
-// timeoutMs. Environment: the current one.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs = 60000);
+// timeoutMs. Environment: the current one. With asUser (only when running as
+// root) the program runs under that user and group id.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs = 60000,
+                     int asUser = -1);
 
 // A started program that runs on while the test goes on.
 struct Started {
