@@ -94,6 +94,7 @@ int EnterLabel(ScriptTask* t, const LabelEntry& l) {
 }
 
 int JumpToLabel(ScriptTask* t, int32_t label) {
+  if (label < 0 || static_cast<size_t>(label) >= Machine().labels.size()) return ReportScriptError(108180, true, {""});
   const LabelEntry& l = Machine().labels[label];
   int block = l.blockDepth, repeat = l.repeatDepth;
   if (t->callDepth > 0 && t->calls[t->callDepth - 1]) {

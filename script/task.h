@@ -29,6 +29,10 @@ struct Script {
   std::vector<uint8_t> argumentCounts;
   std::vector<uint8_t> slots;
   std::vector<uint32_t> firstArgument;  // index into arguments
+  // The label each goto and call named by a constant when the script
+  // loaded, -1 for none. Kept apart from the descriptors so that no byte of
+  // the file can pass for a resolved label.
+  std::vector<int32_t> resolvedLabels;
   std::vector<ArgumentDescriptor> arguments;
   std::vector<uint8_t> expressions;
   std::vector<int32_t> lines;
@@ -41,6 +45,7 @@ struct ScriptView {
   const uint8_t* argumentCounts = nullptr;
   const uint8_t* slots = nullptr;
   const uint32_t* firstArgument = nullptr;
+  const int32_t* resolvedLabels = nullptr;
   const ArgumentDescriptor* arguments = nullptr;
   const uint8_t* expressions = nullptr;
   uint64_t expressionSize = 0;
@@ -156,6 +161,10 @@ int LoadScriptIndex();
 int LoadScriptList();
 // 1 when script n is loaded afterwards; 0 after a report.
 int EnsureScriptLoaded(uint32_t n);
+// The loader's step after the file is decoded: checks script n (below the
+// list's count) and keeps it as loaded, or says which rule it breaks and
+// keeps nothing. Its own variables are the caller's to set up.
+std::string InstallScript(uint32_t n, ScriptFile&& file);
 const char* GetScriptName(uint32_t n);
 int32_t GetLine(const ScriptTask& task, int32_t instruction);
 void SwitchTaskScript(ScriptTask* task, uint16_t script);
