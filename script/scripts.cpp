@@ -2,6 +2,7 @@
 // into flat per-instruction tables, with constant jump labels resolved once.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/byte_reader.h"
@@ -124,7 +125,9 @@ void ResolveLabels(Script& s) {
 
 }  // namespace
 
-int LoadScriptIndex() {
+namespace {
+
+int ReadScriptIndex() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(kIndexName, &bytes) != 0) return -1;
   ScriptIndexFile index;
@@ -145,7 +148,7 @@ int LoadScriptIndex() {
   return 0;
 }
 
-int LoadScriptList() {
+int ReadScriptList() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(kListName, &bytes) != 0) return -1;
   ScriptListFile list;
@@ -174,6 +177,21 @@ int LoadScriptList() {
   m.scripts.resize(count);
   return 0;
 }
+
+// The tables of the lists grow with the counts their files give.
+template <typename Load>
+int OrOutOfMemory(Load load) {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+    return ReportError(100010, true);
+  }
+}
+
+}  // namespace
+
+int LoadScriptIndex() { return OrOutOfMemory(ReadScriptIndex); }
+int LoadScriptList() { return OrOutOfMemory(ReadScriptList); }
 
 std::string InstallScript(uint32_t n, ScriptFile&& file) {
   if (std::string reason = ValidateScript(file); !reason.empty()) return reason;
@@ -217,8 +235,15 @@ int EnsureScriptLoaded(uint32_t n) {
   if (LoadDataFile(name, &bytes) != 0) return 0;
   ScriptFile file;
   std::string reason;
-  if (ParseScriptFile(bytes.data(), bytes.size(), Interpreter().Key, &file, &reason) != 0 ||
-      !(reason = InstallScript(n, std::move(file))).empty()) {
+  // The decoded copy and the per-instruction tables grow with the file.
+  try {
+    if (ParseScriptFile(bytes.data(), bytes.size(), Interpreter().Key, &file, &reason) == FORMAT_OK)
+      reason = InstallScript(n, std::move(file));
+  } catch (const std::bad_alloc&) {
+    ReportError(100010, true);
+    return 0;
+  }
+  if (!reason.empty()) {
     // A sound header with contents that do not hold together is what a
     // script scrambled with another key looks like.
     ScriptFileHeader header;
@@ -261,7 +286,9 @@ void SwitchTaskScript(ScriptTask* task, uint16_t n) {
   task->hasScript = true;
 }
 
-int LoadErrorMessages() {
+namespace {
+
+int ReadErrorMessages() {
   const char* name = "ovbin\\ove.obn";
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
@@ -272,5 +299,9 @@ int LoadErrorMessages() {
   SetMessageTable(std::move(table));
   return 0;
 }
+
+}  // namespace
+
+int LoadErrorMessages() { return OrOutOfMemory(ReadErrorMessages); }
 
 }  // namespace orv

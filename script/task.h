@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/name_tree.h"
+#include "format/label_file_format.h"
 #include "format/script_file_format.h"
 #include "format/script_machine.h"
 #include "script/handler_table.h"
@@ -118,14 +119,9 @@ struct ScriptTask {
   std::string textParameters[kTaskValues];
 };
 
-struct LabelEntry {
-  std::string name;
-  uint32_t hash = 0;
-  int32_t instructionIndex = 0;
-  int16_t scriptNumber = 0;
-  int8_t blockDepth = 0;
-  int8_t repeatDepth = 0;
-};
+// A label as ovl.obn holds it: the table keeps the parser's records, moved,
+// not copied.
+using LabelEntry = LabelRecord;
 
 // The script machine's members of the engine state block.
 struct MachineState {

@@ -44,8 +44,9 @@ class InterpreterTest : public ::testing::Test {
 
   // Compiles scripts (name, source) into the game folder and starts the
   // script machine; its result.
+  // With allocationLimit, no single allocation of the start may take more.
   int Start(const std::vector<std::pair<std::string, std::string>>& scripts,
-            const std::function<void(assembler::CompiledFiles&)>& mutate = {}) {
+            const std::function<void(assembler::CompiledFiles&)>& mutate = {}, size_t allocationLimit = SIZE_MAX) {
     assembler::TitleSources src;
     src.hasConfig = true;
     src.config.text = "title = \"t\"\nwidth = 320\nheight = 240\n";
@@ -62,7 +63,11 @@ class InterpreterTest : public ::testing::Test {
     Runtime().GameFolderPath = game_.path();
     Interpreter().Key = key;
     testing::internal::CaptureStderr();
-    int rc = StartScriptMachine();
+    int rc;
+    {
+      test::AllocationLimit limit(allocationLimit);
+      rc = StartScriptMachine();
+    }
     stderr_ = testing::internal::GetCapturedStderr();
     return rc;
   }
@@ -575,6 +580,58 @@ TEST_F(InterpreterTest, DamagedStartFilesSayWhatIsWrong) {
     EXPECT_NE(detail, std::string::npos) << text;
     EXPECT_NE(text.rfind("\n\n", detail), std::string::npos) << text;
     EXPECT_EQ(text.find("another script key") != std::string::npos, row.keyHint) << text;
+  }
+}
+
+// Start files whose tables grow with a count they give: a count beyond
+// what the bytes can hold is refused before anything is taken for it, and a
+// table larger than the memory is the out-of-memory report, not an abort.
+TEST_F(InterpreterTest, CountsInStartFilesAreBoundedByBytesAndMemory) {
+  static constexpr size_t kLargest = size_t{1} << 20;  // what one allocation may take here
+  static constexpr uint32_t kMany = 40000;             // 13-byte label records, 2-byte commands
+  auto le32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  struct Row {
+    const char* name;
+    const char* file;
+    std::function<void(std::vector<uint8_t>&)> change;
+    int32_t number;
+    const char* detail;  // a part of the report's text, or null
+  } rows[] = {
+      {"labels: a count far beyond the bytes", "ovbin/ovl.obn",
+       [&](std::vector<uint8_t>& b) { le32(b, 8, MAX_LABEL_COUNT); }, 104010,
+       "at byte 8: more labels than the bytes can hold"},
+      {"labels: more records than the memory holds", "ovbin/ovl.obn",
+       [](std::vector<uint8_t>& b) {
+         LabelFile f;
+         ASSERT_EQ(ParseLabelFile(b.data(), b.size(), &f), 0);
+         f.labels.resize(f.labels.size() + kMany);
+         PrepareLabelIndex(&f);
+         ASSERT_EQ(BuildLabelFile(f, &b), 0);
+         ASSERT_LT(b.size(), kLargest);  // the file itself can be read
+       },
+       100010, nullptr},
+      {"command table: more commands than the memory holds", "ovbin/ovc.obn",
+       [&](std::vector<uint8_t>& b) {
+         b.assign(COMPILED_HEADER_SIZE + 2 * kMany, 0);
+         le32(b, 8, kMany);
+       },
+       100010, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    EXPECT_NE(Start(
+                  {{"main.ovs", "label SYSTEM_START\nExit\n"}},
+                  [&](assembler::CompiledFiles& files) { Rewrite(files, row.file, row.change); }, kLargest),
+              0);
+    EXPECT_EQ(Reports().LastNumber, row.number) << stderr_;
+    EXPECT_TRUE(Runtime().FatalReported);
+    if (row.detail) {
+      EXPECT_NE(Reports().LastText.find(row.detail), std::string::npos) << Reports().LastText;
+    }
   }
 }
 
