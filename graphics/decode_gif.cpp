@@ -3,6 +3,7 @@
 // Blocks, sub-blocks and LZW codes are all read within the file; LZW data
 // that ends early leaves the rest of its image at index 0.
 #include <cstring>
+#include <new>
 
 #include "base/byte_reader.h"
 #include "graphics/image_decode.h"
@@ -303,7 +304,13 @@ int DecodeGif(const uint8_t* data, uint64_t size, DecodedImage* out) {
     bool truncated = false;
     if (int e = DecodeLzw(&r, minCodeSize, rowOrder.data(), &frame, &truncated)) return e;
 
-    image.gifFrames.push_back(std::move(frame));
+    // Frames without pixels pass the budget; their count grows with the
+    // file's bytes.
+    try {
+      image.gifFrames.push_back(std::move(frame));
+    } catch (const std::bad_alloc&) {
+      return IMAGE_ERR_NO_MEMORY;
+    }
     ++images;
     if (truncated) break;
   }

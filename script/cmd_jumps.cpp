@@ -34,6 +34,14 @@ int32_t LabelFromText(const ScriptTask& t, const ArgumentDescriptor& d, uint8_t 
   return label;
 }
 
+// The label the loader resolved for instruction i, when the table holds
+// that number; -1 otherwise, and the name is looked up now.
+int32_t ResolvedLabel(const ScriptTask& t, int32_t i) {
+  if (!t.view.resolvedLabels) return -1;
+  const int32_t label = t.view.resolvedLabels[i];
+  return label >= 0 && static_cast<size_t>(label) < Machine().labels.size() ? label : -1;
+}
+
 }  // namespace
 
 int8_t CmdGoto() {
@@ -41,13 +49,9 @@ int8_t CmdGoto() {
   const int32_t i = Machine().currentIndex;
   if (t.view.argumentCounts[i] == 0) return 0;
   const ArgumentDescriptor& d = InstructionDescriptors(t, i)[GotoArg::label];
-  int32_t label;
-  if (d.expressionLength >= 0x10000000u) {
-    label = static_cast<int32_t>(d.expressionLength & 0x0FFFFFFFu);
-  } else {
-    label = LabelFromText(t, d, d.expressionType);
-    if (label < 0) return -1;
-  }
+  int32_t label = ResolvedLabel(t, i);
+  if (label < 0) label = LabelFromText(t, d, d.expressionType);
+  if (label < 0) return -1;
   return JumpToLabel(&t, label) == 0 ? 0 : -1;
 }
 
@@ -112,8 +116,8 @@ int8_t CmdCall() {
   const ArgumentDescriptor* d = InstructionDescriptors(t, i);
   for (uint8_t a = 0; a < t.view.argumentCounts[i]; ++a) {
     if (d[a].argumentNumber != CallArg::label) continue;
-    const uint32_t resolved = d[a].expressionType | static_cast<uint32_t>(d[a].argOperator) << 8;
-    label = resolved != 0 ? static_cast<int32_t>(resolved) : LabelFromText(t, d[a], EVAL_TEXT_INTEGER);
+    label = ResolvedLabel(t, i);
+    if (label < 0) label = LabelFromText(t, d[a], EVAL_TEXT_INTEGER);
     if (label < 0) return -1;
     break;
   }

@@ -91,8 +91,14 @@ int LoadCommandTable() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
   std::string reason;
-  if (ParseCommandTable(std::move(bytes), &Interpreter().commands, &reason) != 0)
-    return ReportErrorDetail(104010, true, {name}, reason);
+  // Every command the count names takes a record larger than its two bytes
+  // in the file.
+  try {
+    if (ParseCommandTable(std::move(bytes), &Interpreter().commands, &reason) != 0)
+      return ReportErrorDetail(104010, true, {name}, reason);
+  } catch (const std::bad_alloc&) {
+    return ReportError(100010, true);
+  }
   return 0;
 }
 

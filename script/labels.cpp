@@ -1,6 +1,7 @@
 // The label table: "ovbin\ovl.obn" loaded into the script machine, the lookup
 // by name, and pointing a task at a label.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,7 @@ std::string RecordFault(const LabelRecord& r, size_t scripts) {
   return {};
 }
 
-}  // namespace
-
-int LoadLabels() {
+int ReadLabels() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(kLabelFileName, &bytes) != 0) return -1;
   LabelFile file;
@@ -60,13 +59,22 @@ int LoadLabels() {
                                std::string(kLabelFileName) + ", label " + std::to_string(k) + " \"" +
                                    platform::Cp932ToUtf8(r.name) + "\": " + wrong);
   }
-  m.labels.clear();
-  m.labels.reserve(file.labels.size());
-  for (LabelRecord& r : file.labels)
-    m.labels.push_back({std::move(r.name), r.hash, r.instructionIndex, r.scriptNumber, r.blockDepth, r.repeatDepth});
+  m.labels = std::move(file.labels);
   std::memcpy(m.labelBuckets, file.labelBuckets, sizeof m.labelBuckets);
   m.labelBuckets[0] = 0;
   return 0;
+}
+
+}  // namespace
+
+int LoadLabels() {
+  // The table grows with the file's label count, which its bytes bound but
+  // a large file still makes more than the memory may hold.
+  try {
+    return ReadLabels();
+  } catch (const std::bad_alloc&) {
+    return ReportError(100010, true);
+  }
 }
 
 int32_t FindLabel(const char* name, size_t length) {
@@ -94,6 +102,7 @@ int EnterLabel(ScriptTask* t, const LabelEntry& l) {
 }
 
 int JumpToLabel(ScriptTask* t, int32_t label) {
+  if (label < 0 || static_cast<size_t>(label) >= Machine().labels.size()) return ReportScriptError(108180, true, {""});
   const LabelEntry& l = Machine().labels[label];
   int block = l.blockDepth, repeat = l.repeatDepth;
   if (t->callDepth > 0 && t->calls[t->callDepth - 1]) {

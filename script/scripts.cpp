@@ -2,6 +2,7 @@
 // into flat per-instruction tables, with constant jump labels resolved once.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/byte_reader.h"
@@ -102,22 +103,21 @@ int32_t ConstantLabel(const Script& s, const ArgumentDescriptor& d, uint8_t type
   return FindLabel(buffer, n);
 }
 
+// Only this table says that a jump's label is known; the descriptors stay as
+// the file has them.
 void ResolveLabels(Script& s) {
+  s.resolvedLabels.assign(s.instructionCount, -1);
   for (uint32_t i = 0; i < s.instructionCount; ++i) {
     if (s.argumentCounts[i] == 0) continue;
-    ArgumentDescriptor* d = &s.arguments[s.firstArgument[i]];
+    const ArgumentDescriptor* d = &s.arguments[s.firstArgument[i]];
     if (s.slots[i] == 42) {
-      int32_t label = ConstantLabel(s, d[0], d[0].expressionType);
-      if (label >= 0 && static_cast<uint32_t>(label) < 0x10000000u) d[0].expressionLength = 0x10000000u + label;
+      s.resolvedLabels[i] = ConstantLabel(s, d[0], d[0].expressionType);
     } else if (s.slots[i] == 43) {
+      // The call reads the first descriptor of argument 0 as its label.
       for (uint32_t a = 0; a < s.argumentCounts[i]; ++a) {
         if (d[a].argumentNumber != 0) continue;
-        int32_t label = ConstantLabel(s, d[a], d[a].expressionType);
-        // The field holds 16 bits; a label beyond them is looked up when
-        // the call runs. 0 means "not resolved".
-        uint32_t keep = label > 0 && label <= 0xFFFF ? static_cast<uint32_t>(label) : 0;
-        d[a].expressionType = static_cast<uint8_t>(keep & 0xFF);
-        d[a].argOperator = static_cast<uint8_t>(keep >> 8);
+        s.resolvedLabels[i] = ConstantLabel(s, d[a], d[a].expressionType);
+        break;
       }
     }
   }
@@ -125,7 +125,9 @@ void ResolveLabels(Script& s) {
 
 }  // namespace
 
-int LoadScriptIndex() {
+namespace {
+
+int ReadScriptIndex() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(kIndexName, &bytes) != 0) return -1;
   ScriptIndexFile index;
@@ -146,7 +148,7 @@ int LoadScriptIndex() {
   return 0;
 }
 
-int LoadScriptList() {
+int ReadScriptList() {
   std::vector<uint8_t> bytes;
   if (LoadDataFile(kListName, &bytes) != 0) return -1;
   ScriptListFile list;
@@ -176,29 +178,23 @@ int LoadScriptList() {
   return 0;
 }
 
-int EnsureScriptLoaded(uint32_t n) {
-  MachineState& m = Machine();
-  if (n < m.scripts.size() && m.scripts[n]) return 1;
-  const std::string name = ScriptFileName(n);
-  if (n >= m.scripts.size()) {
-    ReportErrorDetail(104060, true, {name.c_str()},
-                      std::string(kListName) + " lists " + std::to_string(m.scripts.size()) + " scripts");
-    return 0;
+// The tables of the lists grow with the counts their files give.
+template <typename Load>
+int OrOutOfMemory(Load load) {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+    return ReportError(100010, true);
   }
-  std::vector<uint8_t> bytes;
-  if (LoadDataFile(name, &bytes) != 0) return 0;
-  ScriptFile file;
-  std::string reason;
-  if (ParseScriptFile(bytes.data(), bytes.size(), Interpreter().Key, &file, &reason) != 0 ||
-      !(reason = ValidateScript(file)).empty()) {
-    // A sound header with contents that do not hold together is what a
-    // script scrambled with another key looks like.
-    ScriptFileHeader header;
-    if (ParseScriptFileHeader(bytes.data(), bytes.size(), &header) == FORMAT_OK)
-      reason += " (the header is sound: was the script compiled with another script key?)";
-    ReportErrorDetail(104010, true, {name.c_str()}, reason);
-    return 0;
-  }
+}
+
+}  // namespace
+
+int LoadScriptIndex() { return OrOutOfMemory(ReadScriptIndex); }
+int LoadScriptList() { return OrOutOfMemory(ReadScriptList); }
+
+std::string InstallScript(uint32_t n, ScriptFile&& file) {
+  if (std::string reason = ValidateScript(file); !reason.empty()) return reason;
   auto s = std::make_unique<Script>();
   const uint32_t count = static_cast<uint32_t>(file.instructions.size());
   s->instructionCount = count;
@@ -222,7 +218,40 @@ int EnsureScriptLoaded(uint32_t n) {
   s->expressions = std::move(file.expressions);
   s->lines = std::move(file.lines);
   ResolveLabels(*s);
-  m.scripts[n] = std::move(s);
+  Machine().scripts[n] = std::move(s);
+  return {};
+}
+
+int EnsureScriptLoaded(uint32_t n) {
+  MachineState& m = Machine();
+  if (n < m.scripts.size() && m.scripts[n]) return 1;
+  const std::string name = ScriptFileName(n);
+  if (n >= m.scripts.size()) {
+    ReportErrorDetail(104060, true, {name.c_str()},
+                      std::string(kListName) + " lists " + std::to_string(m.scripts.size()) + " scripts");
+    return 0;
+  }
+  std::vector<uint8_t> bytes;
+  if (LoadDataFile(name, &bytes) != 0) return 0;
+  ScriptFile file;
+  std::string reason;
+  // The decoded copy and the per-instruction tables grow with the file.
+  try {
+    if (ParseScriptFile(bytes.data(), bytes.size(), Interpreter().Key, &file, &reason) == FORMAT_OK)
+      reason = InstallScript(n, std::move(file));
+  } catch (const std::bad_alloc&) {
+    ReportError(100010, true);
+    return 0;
+  }
+  if (!reason.empty()) {
+    // A sound header with contents that do not hold together is what a
+    // script scrambled with another key looks like.
+    ScriptFileHeader header;
+    if (ParseScriptFileHeader(bytes.data(), bytes.size(), &header) == FORMAT_OK)
+      reason += " (the header is sound: was the script compiled with another script key?)";
+    ReportErrorDetail(104010, true, {name.c_str()}, reason);
+    return 0;
+  }
   // Only now is the script loaded: its own variables start here, once.
   if (ApplyDefinitions(static_cast<int>(n)) != 0) return 0;
   return 1;
@@ -247,6 +276,7 @@ void SwitchTaskScript(ScriptTask* task, uint16_t n) {
   v.argumentCounts = s.argumentCounts.data();
   v.slots = s.slots.data();
   v.firstArgument = s.firstArgument.data();
+  v.resolvedLabels = s.resolvedLabels.data();
   v.arguments = s.arguments.data();
   v.expressions = s.expressions.data();
   v.expressionSize = s.expressions.size();
@@ -256,7 +286,9 @@ void SwitchTaskScript(ScriptTask* task, uint16_t n) {
   task->hasScript = true;
 }
 
-int LoadErrorMessages() {
+namespace {
+
+int ReadErrorMessages() {
   const char* name = "ovbin\\ove.obn";
   std::vector<uint8_t> bytes;
   if (LoadDataFile(name, &bytes) != 0) return -1;
@@ -267,5 +299,9 @@ int LoadErrorMessages() {
   SetMessageTable(std::move(table));
   return 0;
 }
+
+}  // namespace
+
+int LoadErrorMessages() { return OrOutOfMemory(ReadErrorMessages); }
 
 }  // namespace orv

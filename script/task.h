@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/name_tree.h"
+#include "format/label_file_format.h"
 #include "format/script_file_format.h"
 #include "format/script_machine.h"
 #include "script/handler_table.h"
@@ -29,6 +30,10 @@ struct Script {
   std::vector<uint8_t> argumentCounts;
   std::vector<uint8_t> slots;
   std::vector<uint32_t> firstArgument;  // index into arguments
+  // The label each goto and call named by a constant when the script
+  // loaded, -1 for none. Kept apart from the descriptors so that no byte of
+  // the file can pass for a resolved label.
+  std::vector<int32_t> resolvedLabels;
   std::vector<ArgumentDescriptor> arguments;
   std::vector<uint8_t> expressions;
   std::vector<int32_t> lines;
@@ -41,6 +46,7 @@ struct ScriptView {
   const uint8_t* argumentCounts = nullptr;
   const uint8_t* slots = nullptr;
   const uint32_t* firstArgument = nullptr;
+  const int32_t* resolvedLabels = nullptr;
   const ArgumentDescriptor* arguments = nullptr;
   const uint8_t* expressions = nullptr;
   uint64_t expressionSize = 0;
@@ -113,14 +119,9 @@ struct ScriptTask {
   std::string textParameters[kTaskValues];
 };
 
-struct LabelEntry {
-  std::string name;
-  uint32_t hash = 0;
-  int32_t instructionIndex = 0;
-  int16_t scriptNumber = 0;
-  int8_t blockDepth = 0;
-  int8_t repeatDepth = 0;
-};
+// A label as ovl.obn holds it: the table keeps the parser's records, moved,
+// not copied.
+using LabelEntry = LabelRecord;
 
 // The script machine's members of the engine state block.
 struct MachineState {
@@ -156,6 +157,10 @@ int LoadScriptIndex();
 int LoadScriptList();
 // 1 when script n is loaded afterwards; 0 after a report.
 int EnsureScriptLoaded(uint32_t n);
+// The loader's step after the file is decoded: checks script n (below the
+// list's count) and keeps it as loaded, or says which rule it breaks and
+// keeps nothing. Its own variables are the caller's to set up.
+std::string InstallScript(uint32_t n, ScriptFile&& file);
 const char* GetScriptName(uint32_t n);
 int32_t GetLine(const ScriptTask& task, int32_t instruction);
 void SwitchTaskScript(ScriptTask* task, uint16_t script);

@@ -357,8 +357,12 @@ int LoadVariableDefinitions() {
   if (LoadDataFile(name, &bytes) != 0) return -1;
   std::string reason;
   VariableFile file;
-  if (ParseVariableFile(bytes.data(), bytes.size(), &file, &reason) != 0)
-    return ReportErrorDetail(104010, true, {name}, reason);
+  try {
+    if (ParseVariableFile(bytes.data(), bytes.size(), &file, &reason) != 0)
+      return ReportErrorDetail(104010, true, {name}, reason);
+  } catch (const std::bad_alloc&) {
+    return ReportError(kErrNoMemory, true);
+  }
   Vars().definitions = std::move(file);
   return 0;
 }

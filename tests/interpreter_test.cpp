@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "format/expression_code.h"
 #include "format/label_file_format.h"
 #include "platform/files.h"
 #include "runtime/report.h"
@@ -42,8 +44,9 @@ class InterpreterTest : public ::testing::Test {
 
   // Compiles scripts (name, source) into the game folder and starts the
   // script machine; its result.
+  // With allocationLimit, no single allocation of the start may take more.
   int Start(const std::vector<std::pair<std::string, std::string>>& scripts,
-            const std::function<void(assembler::CompiledFiles&)>& mutate = {}) {
+            const std::function<void(assembler::CompiledFiles&)>& mutate = {}, size_t allocationLimit = SIZE_MAX) {
     assembler::TitleSources src;
     src.hasConfig = true;
     src.config.text = "title = \"t\"\nwidth = 320\nheight = 240\n";
@@ -60,7 +63,11 @@ class InterpreterTest : public ::testing::Test {
     Runtime().GameFolderPath = game_.path();
     Interpreter().Key = key;
     testing::internal::CaptureStderr();
-    int rc = StartScriptMachine();
+    int rc;
+    {
+      test::AllocationLimit limit(allocationLimit);
+      rc = StartScriptMachine();
+    }
     stderr_ = testing::internal::GetCapturedStderr();
     return rc;
   }
@@ -394,6 +401,122 @@ TEST_F(InterpreterTest, DamagedScriptFilesAreRefusedWhenTheyLoad) {
   EXPECT_EQ(Reports().LastNumber, 900050);
 }
 
+// Gives a goto's or call's label expression in the file's instruction
+// `instruction` a length of `length` bytes: the expression moves to the end
+// of the section and is padded with no-op records that carry no bytes of
+// their own, so the evaluator still reads the name it held.
+void StretchLabelExpression(ScriptFile& f, uint32_t instruction, uint32_t length) {
+  uint64_t first = 0;
+  for (uint32_t i = 0; i < instruction; ++i) first += f.instructions[i].argumentCount;
+  ArgumentDescriptor& d = f.arguments[first];
+  const std::vector<uint8_t> code(f.expressions.begin() + d.expressionOffset,
+                                  f.expressions.begin() + d.expressionOffset + d.expressionLength);
+  ASSERT_LT(code.size() + 2 * EXPR_RECORD_HEADER_SIZE, length);
+  d.expressionOffset = static_cast<uint32_t>(f.expressions.size());
+  d.expressionLength = length;
+  f.expressions.insert(f.expressions.end(), code.begin(), code.end());
+  uint64_t left = length - code.size();
+  f.expressions.resize(d.expressionOffset + uint64_t{length});
+  uint8_t* p = f.expressions.data() + d.expressionOffset + code.size();
+  constexpr uint64_t kLongest = EXPR_RECORD_HEADER_SIZE + 0xFFFF;
+  while (left > 0) {
+    uint64_t take = std::min(left, kLongest);
+    if (left - take != 0 && left - take < EXPR_RECORD_HEADER_SIZE) take -= EXPR_RECORD_HEADER_SIZE;
+    const uint64_t operand = take - EXPR_RECORD_HEADER_SIZE;
+    p[0] = EXPR_NOP;
+    p[1] = static_cast<uint8_t>(operand);
+    p[2] = static_cast<uint8_t>(operand >> 8);
+    p += take;
+    left -= take;
+  }
+}
+
+// Only the loader says that a goto or call names a known label, and a label
+// number is checked against the table before it is used: no length, type
+// or operator byte a script file carries, and no number the table does not
+// hold, reaches into the label table.
+TEST_F(InterpreterTest, JumpsUseOnlyLabelsTheTableHolds) {
+  // A length whose top bits once marked a goto as resolved, to label 4096.
+  // The section must hold it: 256 MiB, handed decoded to the loader's step
+  // after the read (reading and decoding such a file holds it twice over).
+  static constexpr uint32_t kStretched = 0x10000000u + 4096;
+  const char* jumper = "label SYSTEM_START\ngoto other\n";
+  struct Row {
+    const char* name;
+    const char* main;   // script 0
+    const char* other;  // script 1, or null
+    std::function<void()> craft;
+    int32_t number;                 // the last report, 0 for none
+    std::vector<int64_t> expected;  // r[0], r[1], ...
+  };
+  // Script 1 as the loader takes it, changed before it runs.
+  auto installOther = [this](const std::function<void(ScriptFile&)>& change) {
+    return [this, change] {
+      const std::string bytes = test::ReadFile(game_.path() + "ovbin/ovt00001.obn");
+      ScriptFile f;
+      ASSERT_EQ(ParseScriptFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER), &f),
+                0);
+      change(f);
+      ASSERT_EQ(InstallScript(1, std::move(f)), "");
+    };
+  };
+  auto stretchGoto = [](uint32_t instruction) {
+    return [instruction](ScriptFile& f) {
+      ASSERT_EQ(f.instructions[instruction].commandSlot, 42);
+      StretchLabelExpression(f, instruction, kStretched);
+    };
+  };
+  // The loader resolved the jumps of script 0; then the table loses them.
+  auto loseLabels = [] { Machine().labels = {}; };
+  const Row rows[] = {
+      {"a goto of 256 MiB naming no label",
+       jumper,
+       "label other\ngoto \"nowhere\"\nr[0] = 1\n",
+       installOther(stretchGoto(0)),
+       108180,
+       {0}},
+      {"a resolved goto whose label the table no longer holds",
+       "label SYSTEM_START\ngoto there\nr[0] = 1\n*there\nr[1] = 2\n",
+       nullptr,
+       loseLabels,
+       108180,
+       {0, 0}},
+      {"a resolved call whose label the table no longer holds",
+       "label SYSTEM_START\ncall sub\nr[0] = 1\nExit\nlabel sub\nr[1] = 2\nreturn\n",
+       nullptr,
+       loseLabels,
+       108180,
+       {0, 0}},
+      {"a call whose label descriptor carries type and operator bytes of its own",
+       jumper,
+       "label other\ns[0] = \"sub\"\ncall (s[0])\nr[0] = 1\nExit\nlabel sub\nr[1] = 2\nreturn\n",
+       installOther([](ScriptFile& f) {
+         ASSERT_EQ(f.instructions[1].commandSlot, 43);
+         f.arguments[f.instructions[0].argumentCount].expressionType = 0xFF;
+         f.arguments[f.instructions[0].argumentCount].argOperator = 0xFF;
+       }),
+       0,
+       {1, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    std::vector<std::pair<std::string, std::string>> scripts = {{"main.ovs", row.main}};
+    if (row.other) scripts.push_back({"other.ovs", row.other});
+    ASSERT_EQ(Start(scripts), 0) << stderr_;
+    Machine().instructionBudget = 10000;  // a jump into the wrong place may loop
+    row.craft();
+    Frames(3);
+    EXPECT_EQ(Reports().LastNumber, row.number) << stderr_;
+    EXPECT_TRUE(Runtime().QuitRequested);
+    for (size_t k = 0; k < row.expected.size(); ++k)
+      EXPECT_EQ(R(static_cast<int>(k)), row.expected[k]) << "r[" << k << "]";
+    Machine().scripts.clear();  // the stretched script's 256 MiB go now
+  }
+}
+
 // Every file the script machine starts from reports its damage with the
 // loader's number and, after the message, what the check found and where.
 TEST_F(InterpreterTest, DamagedStartFilesSayWhatIsWrong) {
@@ -457,6 +580,58 @@ TEST_F(InterpreterTest, DamagedStartFilesSayWhatIsWrong) {
     EXPECT_NE(detail, std::string::npos) << text;
     EXPECT_NE(text.rfind("\n\n", detail), std::string::npos) << text;
     EXPECT_EQ(text.find("another script key") != std::string::npos, row.keyHint) << text;
+  }
+}
+
+// Start files whose tables grow with a count they give: a count beyond
+// what the bytes can hold is refused before anything is taken for it, and a
+// table larger than the memory is the out-of-memory report, not an abort.
+TEST_F(InterpreterTest, CountsInStartFilesAreBoundedByBytesAndMemory) {
+  static constexpr size_t kLargest = size_t{1} << 20;  // what one allocation may take here
+  static constexpr uint32_t kMany = 40000;             // 13-byte label records, 2-byte commands
+  auto le32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  struct Row {
+    const char* name;
+    const char* file;
+    std::function<void(std::vector<uint8_t>&)> change;
+    int32_t number;
+    const char* detail;  // a part of the report's text, or null
+  } rows[] = {
+      {"labels: a count far beyond the bytes", "ovbin/ovl.obn",
+       [&](std::vector<uint8_t>& b) { le32(b, 8, MAX_LABEL_COUNT); }, 104010,
+       "at byte 8: more labels than the bytes can hold"},
+      {"labels: more records than the memory holds", "ovbin/ovl.obn",
+       [](std::vector<uint8_t>& b) {
+         LabelFile f;
+         ASSERT_EQ(ParseLabelFile(b.data(), b.size(), &f), 0);
+         f.labels.resize(f.labels.size() + kMany);
+         PrepareLabelIndex(&f);
+         ASSERT_EQ(BuildLabelFile(f, &b), 0);
+         ASSERT_LT(b.size(), kLargest);  // the file itself can be read
+       },
+       100010, nullptr},
+      {"command table: more commands than the memory holds", "ovbin/ovc.obn",
+       [&](std::vector<uint8_t>& b) {
+         b.assign(COMPILED_HEADER_SIZE + 2 * kMany, 0);
+         le32(b, 8, kMany);
+       },
+       100010, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    EXPECT_NE(Start(
+                  {{"main.ovs", "label SYSTEM_START\nExit\n"}},
+                  [&](assembler::CompiledFiles& files) { Rewrite(files, row.file, row.change); }, kLargest),
+              0);
+    EXPECT_EQ(Reports().LastNumber, row.number) << stderr_;
+    EXPECT_TRUE(Runtime().FatalReported);
+    if (row.detail) {
+      EXPECT_NE(Reports().LastText.find(row.detail), std::string::npos) << Reports().LastText;
+    }
   }
 }
 

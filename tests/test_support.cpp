@@ -14,13 +14,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "format/command_table.h"
 #include "runtime/report.h"
 #include "tools/asm/title_assembler.h"
 
+namespace {
+thread_local size_t g_largestAllocation = SIZE_MAX;
+}  // namespace
+
+// The test program's allocator: the standard one, refusing what an
+// AllocationLimit forbids on its thread. The array and nothrow forms of the
+// library come through here.
+void* operator new(std::size_t size) {
+  if (size > g_largestAllocation) throw std::bad_alloc();
+  for (;;) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace orv::test {
+
+AllocationLimit::AllocationLimit(size_t largest) : old_(g_largestAllocation) { g_largestAllocation = largest; }
+AllocationLimit::~AllocationLimit() { g_largestAllocation = old_; }
 
 TempFolder::TempFolder() {
   const char* tmp = std::getenv("TMPDIR");

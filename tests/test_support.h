@@ -2,6 +2,7 @@
 // would, and resetting the engine state between tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -23,6 +24,20 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// While it lives, an allocation of more than `largest` bytes on this thread
+// fails as when memory runs out (std::bad_alloc, or null from the nothrow
+// forms): the out-of-memory paths, without taking the memory.
+class AllocationLimit {
+ public:
+  explicit AllocationLimit(size_t largest);
+  ~AllocationLimit();
+  AllocationLimit(const AllocationLimit&) = delete;
+  AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+ private:
+  size_t old_;
 };
 
 struct RunResult {
