@@ -26,8 +26,9 @@ thread_local size_t g_largestAllocation = SIZE_MAX;
 }  // namespace
 
 // The test program's allocator: the standard one, refusing what an
-// AllocationLimit forbids on its thread. The array and nothrow forms of the
-// library come through here.
+// AllocationLimit forbids on its thread. Every unaligned form is replaced,
+// not only the scalar one: the sanitizers' run-time defines the others, and a
+// block from its allocator freed through ours would be a mismatch.
 void* operator new(std::size_t size) {
   if (size > g_largestAllocation) throw std::bad_alloc();
   for (;;) {
@@ -37,8 +38,21 @@ void* operator new(std::size_t size) {
     handler();
   }
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace orv::test {
 
