@@ -5,8 +5,7 @@
 //
 // Layout (little-endian):
 //   0     4 bytes kind tag          4  u32 version
-//   8     u32 label count N (at most 2^28: resolved jumps keep a label number
-//         in 28 bits)
+//   8     u32 label count N (at most 2^28; a larger count is refused)
 //   12    256 x i32 LabelBuckets; entry b is the number of labels whose hash
 //         has a top byte below b, i.e. the index of the first label of bucket
 //         b. Entry 0 is the header's kind word: the engine reads it as 0, and
