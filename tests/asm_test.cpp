@@ -236,6 +236,10 @@ TEST(AsmErrors, EachFaultNamesItsFileAndLine) {
       {"label SYSTEM_START\nint @65535 a = 0\nint b = 0\n", "scripts/main.ovs:3: more than 65535 variables"},
       {"Wait frames=1\n", "title.cfg:1: the title has no label SYSTEM_START"},
       {"label SYSTEM_START\n\xff\n", "scripts/main.ovs:2: the source is not valid UTF-8"},
+      {"label SYSTEM_START\nint d = 0\ncall SYSTEM_START(1) d\n",
+       "scripts/main.ovs:3: expected '->' before the result variables, found 'd'"},
+      {"label SYSTEM_START\ntext t = \"\xF0\x9F\x98\x80\"\n",
+       "scripts/main.ovs:2: the character '\xF0\x9F\x98\x80' has no Shift-JIS (CP932) form"},
   };
   for (const auto& c : kCases) {
     CompileResult r;
@@ -308,6 +312,39 @@ TEST(AsmProgram, LinkLoopsUnderScriptsAreToolErrors) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("cannot read " + row.named), std::string::npos) << r.err;
   }
+}
+
+// Editors on some systems start a UTF-8 file with a byte-order mark: in
+// any source file the assembler reads it is skipped, and it counts for no
+// line or column.
+TEST(AsmProgram, AByteOrderMarkStartingASourceIsSkipped) {
+  const std::string kBom = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string config, globals, script;
+  } kRows[] = {
+      {"script", "title = \"T\"\n", "int g = 0\n", kBom + "label SYSTEM_START\nWait frames=1\n"},
+      {"title.cfg", kBom + "title = \"T\"\n", "int g = 0\n", "label SYSTEM_START\nWait frames=1\n"},
+      {"globals.ovs", "title = \"T\"\n", kBom + "int g = 0\n", "label SYSTEM_START\nWait frames=1\n"},
+      {"every file", kBom + "title = \"T\"\n", kBom + "int g = 0\n", kBom + "*SYSTEM_START\nWait frames=1\n"},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    test::TempFolder t;
+    t.Write("src/title.cfg", row.config);
+    t.Write("src/globals.ovs", row.globals);
+    t.Write("src/scripts/main.ovs", row.script);
+    test::RunResult r =
+        test::RunProgram(test::ProgramPath("orvane-asm"), {"--no-pack", t.path() + "src", t.path() + "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+  // A mark anywhere but at the start is still a character of the text.
+  test::TempFolder t;
+  t.Write("src/scripts/main.ovs", "label SYSTEM_START\n" + kBom + "Wait frames=1\n");
+  test::RunResult r = test::RunProgram(test::ProgramPath("orvane-asm"), {t.path() + "src", t.path() + "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("scripts/main.ovs:2: "), std::string::npos) << r.err;
 }
 
 }  // namespace

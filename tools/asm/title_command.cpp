@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "format/command_table.h"
 #include "platform/console.h"
@@ -48,6 +49,14 @@ bool WriteWhole(const fs::path& p, const void* data, size_t size, std::string* e
 
 void Error(const std::string& text) { platform::WriteProgramLines("orvane-asm", text); }
 
+// Sources are UTF-8; editors on some systems start such a file with a
+// byte-order mark, which is no part of the first statement.
+bool ReadSource(const fs::path& p, std::string* out) {
+  if (!ReadWhole(p, out)) return false;
+  if (out->compare(0, 3, "\xEF\xBB\xBF") == 0) out->erase(0, 3);
+  return true;
+}
+
 int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
@@ -63,7 +72,7 @@ int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
   }
   if (hasTitle) {
     src->hasConfig = true;
-    if (!ReadWhole(root / "title.cfg", &src->config.text)) {
+    if (!ReadSource(root / "title.cfg", &src->config.text)) {
       *error = "cannot read title.cfg";
       return 1;
     }
@@ -75,7 +84,7 @@ int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
   }
   if (hasGlobals) {
     src->hasGlobals = true;
-    if (!ReadWhole(root / "globals.ovs", &src->globals.text)) {
+    if (!ReadSource(root / "globals.ovs", &src->globals.text)) {
       *error = "cannot read globals.ovs";
       return 1;
     }
@@ -94,7 +103,7 @@ int ReadSources(const fs::path& root, TitleSources* src, std::string* error) {
       if (!regular) continue;
       SourceFile f;
       f.path = shown;
-      if (!ReadWhole(p, &f.text)) {
+      if (!ReadSource(p, &f.text)) {
         *error = "cannot read " + f.path;
         return 1;
       }
@@ -268,6 +277,7 @@ const char kUsage[] =
     "options: --script-key TEXT   build the script key from TEXT (default \"orvane\")\n"
     "         --no-pack           write OUT/ovbin and the assets loose, no pack archive\n"
     "         --help              this text with every command and its arguments\n"
+    "         --version           the version\n"
     "assets: every file under SRC/assets goes into the pack (or OUT) under its own path, except\n"
     "        pictures named NAME.ocg.EXT or NAME.ocg-METHOD.EXT (EXT bmp, png, jpg, gif or webp;\n"
     "        METHOD raw, zlib, snappy or webp; plain .ocg is zlib): they are decoded as the engine\n"
@@ -279,17 +289,21 @@ const char kUsage[] =
 
 std::string HelpText() {
   std::string s = kUsage;
-  s += "\nCommands (name: arguments; value kinds i integer, t text, r raw):\n";
-  static const char kKinds[] = {'i', 't', 'r'};
+  s += "\nCommands (name: each argument=its value kind; \"unevaluated\" arguments are handed to the command\n"
+       "as written, a condition, a variable or a label):\n";
+  static const char* const kKinds[] = {"integer", "text", "unevaluated"};
   for (const CommandSpec& c : kStandardCommands) {
+    // Slots and argument numbers nothing is bound to are no use to a script.
+    if (std::string_view(c.name).substr(0, 6) == "Unused") continue;
     s += "  ";
     s += c.name;
     s += ":";
     for (int j = 0; j < c.argCount; ++j) {
+      if (std::string_view(c.args[j].name).substr(0, 6) == "unused") continue;
       s += " ";
       s += c.args[j].name;
-      s += "/";
-      s += c.args[j].valueKind < 3 ? kKinds[c.args[j].valueKind] : '?';
+      s += "=";
+      s += c.args[j].valueKind < 3 ? kKinds[c.args[j].valueKind] : "?";
     }
     s += "\n";
   }
@@ -304,6 +318,9 @@ int AssemblerMain(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--help") {
       std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("orvane-asm %s\n", ORVANE_VERSION_TEXT);
       return 0;
     } else if (a == "--no-pack") {
       pack = false;

@@ -662,7 +662,16 @@ class SourceCompiler {
     std::string_view target = rest, args;
     size_t paren = rest.find('(');
     if (paren != std::string_view::npos && paren > 0) {
-      if (rest.back() != ')') Fail("'call' arguments must end with ')'");
+      if (rest.back() != ')') {
+        // Text after the arguments' closing parenthesis is most often result
+        // variables whose "->" was left out.
+        const size_t close = detail::FindTopLevel(rest.substr(paren + 1), ")");
+        if (close != std::string_view::npos && arrow == std::string_view::npos) {
+          const std::string_view after = Trim(rest.substr(paren + 1 + close + 1));
+          Fail("expected '->' before the result variables, found '" + std::string(after.substr(0, 60)) + "'");
+        }
+        Fail("'call' arguments must end with ')'");
+      }
       target = Trim(rest.substr(0, paren));
       args = rest.substr(paren + 1, rest.size() - paren - 2);
     }
