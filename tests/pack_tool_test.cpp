@@ -586,6 +586,54 @@ TEST(PackToolTest, WrongCommandLinesExitWith2) {
   EXPECT_EQ(version.out.rfind("orvane-pack ", 0), 0u);
 }
 
+// A run that has nothing to do, or finds the archive cut short, fails
+// with the reason: a script that packs or lists would otherwise go on with
+// an empty or unreadable title.
+TEST(PackToolTest, NothingToPackAndCutArchivesFail) {
+  const std::string whole = CraftArchive({{"one.txt", "first entry"}, {"two.txt", "second entry"}});
+  const struct {
+    const char* what;
+    std::string archive;              // written as in.opf, unless empty
+    std::vector<std::string> folder;  // files made under src/
+    std::vector<std::string> args;    // "@" stands for the temporary folder
+    int status;
+    const char* inErr;
+  } kRows[] = {
+      {"create of an empty folder", "", {}, {"create", "@src", "@out.opf"}, 1, "no files to pack under "},
+      {"create of a folder of empty folders", "", {"a/", "b/c/"}, {"create", "@src", "@out.opf"}, 1, "no files"},
+      {"list of an archive cut in its last entry",
+       whole.substr(0, whole.find("second entry") + 5),
+       {},
+       {"list", "@in.opf"},
+       1,
+       "the archive is cut short: the bytes of 1 of 2 entries (the first \"two.txt\")"},
+      {"list of an archive cut in its first entry",
+       whole.substr(0, whole.find("first entry") + 3),
+       {},
+       {"list", "@in.opf"},
+       1,
+       "the bytes of 2 of 2 entries (the first \"one.txt\")"},
+      {"list of the whole archive", whole, {}, {"list", "@in.opf"}, 0, ""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    TempFolder t;
+    fs::create_directories(t.path() + "src");
+    for (const std::string& f : row.folder) fs::create_directories(t.path() + "src/" + f);
+    if (!row.archive.empty()) WriteBytes(t.path() + "in.opf", row.archive);
+    std::vector<std::string> args;
+    for (const std::string& a : row.args) args.push_back(a[0] == '@' ? t.path() + a.substr(1) : a);
+    RunResult r = Pack(args);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE(r.err.find(row.inErr), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(t.path() + "out.opf"));
+    // list names every entry it read, cut or not.
+    if (args[0] == "list") {
+      EXPECT_EQ(r.out, "one.txt\tother\tstored\t11\t11\ntwo.txt\tother\tstored\t12\t12\n");
+    }
+  }
+}
+
 // ------------------------------------------------- appending
 
 TEST(PackToolTest, AppendPlacesTheArchiveAndReplacesAnEarlierOne) {

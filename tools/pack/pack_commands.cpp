@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "format/file_kind.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -120,10 +121,26 @@ int CommandList(const std::string& archivePath) {
     Error(error);
     return 1;
   }
-  for (const PackDirEntry& e : archive.entries)
+  // list reads no entry's bytes, but an entry whose bytes lie past the end
+  // of the file is a cut archive the engine cannot read: it fails the run.
+  size_t outside = 0;
+  std::string firstOutside;
+  for (const PackDirEntry& e : archive.entries) {
     std::printf("%s\t%s\t%s\t%u\t%u\n", Shown(e.name).c_str(), KindName(e.kind).c_str(),
                 CompressionName(e.compression).c_str(), e.originalSize, e.storedSize);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+    uint64_t end;
+    if (!CheckedAdd(e.dataOffset, e.storedSize, &end) || end > archive.size) {
+      if (outside++ == 0) firstOutside = Shown(e.name);
+    }
+  }
+  if (std::fflush(stdout) != 0) return 1;
+  if (outside) {
+    Error("the archive is cut short: the bytes of " + std::to_string(outside) + " of " +
+          std::to_string(archive.entries.size()) + " entries (the first \"" + firstOutside +
+          "\") lie past its end at " + std::to_string(archive.size) + " bytes");
+    return 1;
+  }
+  return 0;
 }
 
 int CommandExtract(const std::string& archivePath, const std::string& folder) {

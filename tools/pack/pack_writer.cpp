@@ -220,6 +220,11 @@ int CreateArchive(const std::string& folder, const std::string& archivePath, con
     return -1;
   }
   const std::vector<Source>& files = collector.files();
+  // An archive of nothing is almost always a mistyped folder name.
+  if (files.empty()) {
+    *error = "no files to pack under " + folder;
+    return -1;
+  }
 
   uint64_t directorySize = 0;
   for (const Source& s : files) directorySize += PACK_ENTRY_FIXED_SIZE + s.name.size();
