@@ -21,8 +21,10 @@
 namespace orv {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: orvane [engine options] [--] [arguments passed to scripts]\n"
+// The program's own name: the wide-lead-byte build is a program of its own.
+std::string ProgramName() { return CurrentLeadByteVariant() == LeadByteVariant::Wide ? "orvane-wide" : "orvane"; }
+
+constexpr const char* kOptions =
     "engine options:\n"
     "  --game DIR          the game folder (default: the folder of the program)\n"
     "  --headless          no window and no sound device; message boxes go to standard error\n"
@@ -32,8 +34,12 @@ constexpr const char* kUsage =
     "  --script-key TEXT   build the script key from TEXT\n"
     "  --help, --version   print and exit\n";
 
+std::string Usage() {
+  return "usage: " + ProgramName() + " [engine options] [--] [arguments passed to scripts]\n" + kOptions;
+}
+
 int UsageError(const std::string& problem) {
-  platform::WriteStderr("orvane: " + problem + "\n" + kUsage);
+  platform::WriteStderr(ProgramName() + ": " + problem + "\n" + Usage());
   return 2;
 }
 
@@ -149,10 +155,10 @@ int ParseEngineOptions(const std::vector<std::string>& args, EngineOptions* out)
     };
     auto noValue = [&]() { return !inlineValue; };
     if (name == "--help" && noValue()) {
-      platform::WriteStdout(kUsage);
+      platform::WriteStdout(Usage());
       return 0;
     } else if (name == "--version" && noValue()) {
-      platform::WriteStdout(std::string("orvane ") + ORVANE_VERSION_TEXT + "\n");
+      platform::WriteStdout(ProgramName() + " " + ORVANE_VERSION_TEXT + "\n");
       return 0;
     } else if (name == "--headless" && noValue()) {
       out->headless = true;
@@ -252,8 +258,12 @@ int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
   } else {
     status = r == STEP_END_RUN ? 0 : 1;
   }
-  if (!c.options.screenshotPath.empty() && r == STEP_OK && !WriteScreenshot(c.options.screenshotPath))
+  // A screenshot asked for and not written is a failed run: whoever asked
+  // for it (a test, a script) would otherwise read a stale or missing file.
+  if (!c.options.screenshotPath.empty() && r == STEP_OK && !WriteScreenshot(c.options.screenshotPath)) {
     platform::WriteNote("the screenshot could not be written to " + c.options.screenshotPath);
+    status = 1;
+  }
   ShutdownSystem();
   if (c.FatalReported) status = 1;
 

@@ -85,6 +85,35 @@ TEST(EngineRun, ScreenshotIsTheGameScreenAsPng) {
   EXPECT_EQ(h, 480);
 }
 
+// A screenshot that was asked for and could not be written fails the run,
+// naming the file; the title itself still ends as it would.
+TEST(EngineRun, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  const struct {
+    const char* what;
+    std::string file;  // under the game folder
+    int status;
+  } kRows[] = {
+      {"into a folder that does not exist", "missing/shot.png", 1},
+      {"at the name of a folder", "folder", 1},
+      {"a new file in the game folder", "shot.png", 0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.what);
+    TempFolder game;
+    test::WriteMinimalTitle(game);
+    std::filesystem::create_directory(game.path() + "folder");
+    const std::string shot = game.path() + row.file;
+    auto r = RunProgram(ProgramPath("orvane"), {"--game", game.path(), "--headless", "--virtual-clock", "--max-frames",
+                                                "2", "--screenshot", shot});
+    EXPECT_EQ(r.status, row.status) << r.err;
+    if (row.status == 0) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err, "orvane: note the screenshot could not be written to " + shot + "\n");
+    }
+  }
+}
+
 // True once process pid holds a lock file open (it keeps one only while it
 // holds the lock).
 bool HoldsLockFile(int pid, const std::string& lockPath) {
