@@ -1,6 +1,7 @@
-// SDL input: the keyboard and button state SDL tracks from its events, the
-// pointer relative to an engine window, and joysticks through SDL's game
-// controller layer (plain joysticks where no mapping is known).
+// SDL input: the keyboard and button state SDL tracks from its events (with
+// every press since the last snapshot kept), the pointer relative to an
+// engine window, and joysticks through SDL's game controller layer (plain
+// joysticks where no mapping is known).
 #include <SDL.h>
 
 #include <atomic>
@@ -47,17 +48,17 @@ bool g_latchWatch = false;
 
 void LatchPad(SDL_JoystickID id, uint8_t button, bool controller) {
   if (button >= 32) return;
-  PadLatch* free = nullptr;
+  PadLatch* slot = nullptr;
   for (PadLatch& p : g_latches.pads) {
     if (p.id == id) {
-      free = &p;
+      slot = &p;
       break;
     }
-    if (!free && p.id == -1) free = &p;
+    if (!slot && p.id == -1) slot = &p;
   }
-  if (!free) return;  // more pads than the table reads: nothing to keep
-  free->id = id;
-  (controller ? free->controller : free->joystick) |= 1u << button;
+  if (!slot) return;  // more pads than the table reads: nothing to keep
+  slot->id = id;
+  (controller ? slot->controller : slot->joystick) |= 1u << button;
 }
 
 int LatchWatch(void*, SDL_Event* e) {
@@ -119,7 +120,7 @@ void SdlKeyboard(uint8_t raw[256]) {
   int count = 0;
   const uint8_t* state = SDL_GetKeyboardState(&count);
   uint8_t down[SDL_NUM_SCANCODES] = {};
-  if (state) std::memcpy(down, state, count < SDL_NUM_SCANCODES ? count : SDL_NUM_SCANCODES);
+  if (state && count > 0) std::memcpy(down, state, count < SDL_NUM_SCANCODES ? count : SDL_NUM_SCANCODES);
   uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
   {
     std::lock_guard<std::mutex> hold(g_latches.lock);
