@@ -25,12 +25,14 @@ bool SdlInit() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  InstallSdlInputLatch();
   g_sdlUp = true;
   return true;
 }
 
 void SdlShutdown() {
   if (!g_sdlUp) return;
+  RemoveSdlInputLatch();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   SDL_Quit();
   g_sdlUp = false;

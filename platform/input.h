@@ -32,7 +32,8 @@ struct InputBackend {
   const char* name;
   // Fills the 256 raw bytes (bit 7 = down) indexed by virtual key: keys with
   // both their left/right and generic modifier codes, and the mouse buttons
-  // held now (slots 1, 2, 4).
+  // (slots 1, 2, 4), held now or pressed since the last call (a tap between
+  // two calls reads as down once).
   void (*keyboard)(uint8_t raw[256]);
   // The pointer relative to engine window `window` (0-3); false when that
   // window does not exist here (*out untouched).
@@ -44,7 +45,8 @@ struct InputBackend {
   void (*joystickShutdown)();
   // Joysticks present now (at most kMaxJoysticks).
   int32_t (*joystickCount)();
-  // Position and buttons of joystick j; read = false when it does not
+  // Position and buttons of joystick j (a button pressed since the last
+  // read counts as held, as for keys); read = false when it does not
   // answer (a device unplugged since the last frame). A device plugged in
   // or out is reopened here, on the next read.
   JoystickPosition (*joystickRead)(int32_t j);

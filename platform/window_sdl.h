@@ -11,4 +11,10 @@ int32_t EngineWindowOfSdlId(uint32_t sdlWindowId);
 // True while any engine window is open on SDL.
 bool AnySdlEngineWindow();
 
+// The SDL input backend's watch on queued events, which keeps every key,
+// mouse button and pad button that went down until the next snapshot reads
+// it. Installed once SDL's events are up, removed before they go down.
+void InstallSdlInputLatch();
+void RemoveSdlInputLatch();
+
 }  // namespace orv::platform
