@@ -219,7 +219,8 @@ int ProgramEntry(int argc, char** argv, LeadByteVariant variant) {
   c.DocumentsFolder = platform::DocumentsFolder();
 
   platform::StartDisplay(c.options.headless);
-  platform::InstallTerminationSignals();
+  // The interpreter reads the quit request at every instruction.
+  platform::InstallTerminationSignals(&c.QuitRequested);
   platform::ClearMessages();
 
   // Copies that start at the same moment take turns; the lock is held only

@@ -2,6 +2,7 @@
 #include "platform/events.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
@@ -16,10 +17,26 @@ namespace {
 std::mutex g_queueLock;
 std::deque<Message> g_queue;
 volatile sig_atomic_t g_terminationSignal = 0;
+volatile sig_atomic_t g_signalsTaken = 0;  // since the handlers were installed
+// Stored from the handler: both must be lock-free to be safe there.
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
+std::atomic<std::atomic<bool>*> g_stopRequest{nullptr};
 std::map<int64_t, std::vector<std::string>> g_drops;  // under g_queueLock
 int64_t g_nextDrop = 1;
 
-void OnTerminationSignal(int) { g_terminationSignal = 1; }
+// Only async-signal-safe calls here: write and _exit, no allocation.
+void OnTerminationSignal(int) {
+  if (g_signalsTaken != 0) {
+    static constexpr char kNote[] = "orvane: note a second signal: the engine ends at once without its shutdown\n";
+    ssize_t put = write(2, kNote, sizeof kNote - 1);
+    (void)put;  // nothing to do about a lost note: the process ends either way
+    _exit(1);
+  }
+  g_signalsTaken = 1;
+  g_terminationSignal = 1;
+  if (std::atomic<bool>* stop = g_stopRequest.load()) stop->store(true);
+}
 
 void PumpOs() {
   if (g_terminationSignal) {
@@ -79,7 +96,9 @@ std::vector<std::string> TakeDroppedFiles(int64_t id) {
   return names;
 }
 
-void InstallTerminationSignals() {
+void InstallTerminationSignals(std::atomic<bool>* stopRequest) {
+  g_stopRequest.store(stopRequest);
+  g_signalsTaken = 0;
   struct sigaction sa {};
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);

@@ -4,6 +4,7 @@
 // keep their Windows values so the window procedure reads like its design.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,8 +80,11 @@ int64_t StoreDroppedFiles(std::vector<std::string> namesUtf8);
 // The names of drop `id`, removed from the store (empty when unknown).
 std::vector<std::string> TakeDroppedFiles(int64_t id);
 
-// Set from signal handlers (SIGINT, SIGTERM, SIGHUP): the pump turns it into
-// WM_CLOSE for window 0.
-void InstallTerminationSignals();
+// SIGINT, SIGTERM and SIGHUP: the first is turned into WM_CLOSE for window 0
+// by the pump, and also sets *stopRequest (when not null) at once, so a loop
+// that never reaches the pump (a script that never yields) still ends. A
+// second signal (since the handlers were installed) ends the process at once
+// with status 1: the close the first asked for is stuck.
+void InstallTerminationSignals(std::atomic<bool>* stopRequest);
 
 }  // namespace orv::platform

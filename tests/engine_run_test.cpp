@@ -156,6 +156,32 @@ TEST(EngineRun, OneCopyPerTitleButDifferentTitlesTogether) {
   EXPECT_FALSE(end.timedOut);
 }
 
+// A script that never yields never reaches the message pump between frames:
+// a termination signal still ends the run, as a close does (status 0).
+TEST(EngineRun, TerminationSignalsEndAScriptThatNeverYields) {
+  struct Row {
+    int signal;
+    const char* name;
+  };
+  static constexpr Row kRows[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+  for (const Row& row : kRows) {
+    TempFolder game;
+    test::WriteMinimalTitle(game, test::DefaultTestConfig(),
+                            "label SYSTEM_START\nSystem function=52 text1=\"busy\"\nrepeat\nend\n");
+    auto engine = test::StartProgramAsync(ProgramPath("orvane"), {"--game", game.path(), "--headless"});
+    bool busy = false;
+    for (int waited = 0; waited < 1000 && !busy; ++waited) {
+      busy = test::ReadFile(game.path() + "debuglog.txt").find("busy") != std::string::npos;
+      if (!busy) usleep(10000);
+    }
+    ASSERT_TRUE(busy) << row.name << ": " << test::FinishProgram(engine, SIGKILL).err;
+    // The bounded wait fails a run the signal cannot end.
+    auto end = test::FinishProgram(engine, row.signal, 10000);
+    EXPECT_FALSE(end.timedOut) << row.name;
+    EXPECT_EQ(end.status, 0) << row.name << ": " << end.err;
+  }
+}
+
 TEST(EngineRun, ATitleWithoutItsMessageFileDoesNotStart) {
   TempFolder game;
   test::WriteMinimalTitle(game);

@@ -3,7 +3,10 @@
 // headless message boxes, the virtual engine clock, and the message queue.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -401,10 +404,13 @@ TEST_F(MessageQueueTest, TerminationSignalBecomesCloseOfWindow0) {
   struct sigaction saved[3];
   const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
   for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
-  InstallTerminationSignals();
   for (int sig : signals) {
     SCOPED_TRACE(sig);
+    // Installed afresh for each: a second signal would end the process.
+    std::atomic<bool> stop{false};
+    InstallTerminationSignals(&stop);
     raise(sig);
+    EXPECT_TRUE(stop.load());  // at once, for loops that never reach the pump
     ASSERT_TRUE(PeekMessage());
     Message m{};
     EXPECT_TRUE(GetMessage(&m));
@@ -412,7 +418,30 @@ TEST_F(MessageQueueTest, TerminationSignalBecomesCloseOfWindow0) {
     EXPECT_EQ(m.kind, WM_CLOSE);
     EXPECT_FALSE(PeekMessage());
   }
+  InstallTerminationSignals(nullptr);
   for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
+}
+
+// A second signal does not wait for the close the first asked for: the
+// process ends at once with status 1 (here a child, so the test runs on).
+TEST_F(MessageQueueTest, ASecondTerminationSignalEndsTheProcessAtOnce) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      static std::atomic<bool> stop{false};
+      InstallTerminationSignals(&stop);
+      raise(sig);
+      if (!stop.load()) _exit(3);
+      raise(sig);
+      _exit(4);  // still running after the second
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
 }
 
 }  // namespace

@@ -214,16 +214,17 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config) {
+void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config, const char* mainScript) {
   std::vector<uint8_t> bytes = BuildCompiledConfig(config);
   folder.Write("ovbin/ovcfg.obn", std::string(bytes.begin(), bytes.end()));
   bytes = BuildMessageFile({{101000, "range %s %s %I64d"}});
   folder.Write("ovbin/ove.obn", std::string(bytes.begin(), bytes.end()));
   bytes = BuildCommandTableFile();
   folder.Write("ovbin/ovc.obn", std::string(bytes.begin(), bytes.end()));
-  // The program: one script that waits frame after frame.
+  // The program: one script that waits frame after frame, unless the test has its own.
   assembler::TitleSources src;
-  src.scripts.push_back({"scripts/main.ovs", "label SYSTEM_START\nrepeat\n  Wait frames=1\nend\n"});
+  src.scripts.push_back(
+      {"scripts/main.ovs", mainScript ? mainScript : "label SYSTEM_START\nrepeat\n  Wait frames=1\nend\n"});
   assembler::CompileResult out;
   std::string error;
   if (assembler::CompileTitle(src, BuildScriptKey(DEFAULT_SCRIPT_IDENTIFIER), &out, &error) != 0) {

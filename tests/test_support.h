@@ -105,7 +105,9 @@ inline CompiledConfig DefaultTestConfig() {
 // Writes the smallest title the engine starts into the folder:
 // ovbin\ovcfg.obn (a 640x480 screen unless config says otherwise),
 // ovbin\ove.obn (one message), ovbin\ovc.obn (the standard commands), and a
-// program whose main task waits frame after frame.
-void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config = DefaultTestConfig());
+// program whose main task waits frame after frame, or the given main script
+// (its source, starting with "label SYSTEM_START").
+void WriteMinimalTitle(const TempFolder& folder, const CompiledConfig& config = DefaultTestConfig(),
+                       const char* mainScript = nullptr);
 
 }  // namespace orv::test
