@@ -1,6 +1,7 @@
 // Pack archive format: names, directory records, repair records.
 #include "format/pack_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstring>
@@ -229,6 +230,19 @@ std::string PackEntryName(std::string_view cp932RelativePath) {
   ReplaceByteCp932(&s, '/', '\\');
   AsciiLowerCp932(s.data(), s.size());
   return s;
+}
+
+std::vector<std::pair<PackDataRange, PackDataRange>> FindPackOverlaps(std::vector<PackDataRange> ranges) {
+  std::sort(ranges.begin(), ranges.end(), [](const PackDataRange& a, const PackDataRange& b) {
+    return a.start != b.start ? a.start < b.start : a.entry < b.entry;
+  });
+  std::vector<std::pair<PackDataRange, PackDataRange>> found;
+  const PackDataRange* furthest = nullptr;
+  for (const PackDataRange& r : ranges) {
+    if (furthest && r.start < furthest->end) found.emplace_back(*furthest, r);
+    if (!furthest || r.end > furthest->end) furthest = &r;
+  }
+  return found;
 }
 
 }  // namespace orv

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "format/compiled_files.h"
@@ -155,5 +156,16 @@ int WalkPackDirectory(const uint8_t* dir, uint64_t dirSize, uint32_t entryCount,
   }
   return 0;
 }
+
+// The stored bytes [start, end) of one entry.
+struct PackDataRange {
+  uint64_t start, end;
+  uint32_t entry;
+};
+// No writer lets two entries share stored bytes; an archive whose entries do
+// is built to make a few bytes expand many times over. Sorts the ranges by
+// start and gives each overlap found as {the range reaching furthest before
+// it, the range}, in that order: empty for a sound archive.
+std::vector<std::pair<PackDataRange, PackDataRange>> FindPackOverlaps(std::vector<PackDataRange> ranges);
 
 }  // namespace orv

@@ -87,12 +87,12 @@ bool File::ReadAt(uint64_t offset, void* out, uint64_t n) const {
   return true;
 }
 
-bool File::WriteAt(uint64_t offset, const void* data, uint64_t n) {
-  if (fd_ < 0) return false;
+bool WriteAllAt(int fd, uint64_t offset, const void* data, uint64_t n) {
+  if (fd < 0) return false;
   auto* p = static_cast<const uint8_t*>(data);
   while (n > 0) {
     size_t chunk = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
-    ssize_t put = pwrite(fd_, p, chunk, static_cast<off_t>(offset));
+    ssize_t put = pwrite(fd, p, chunk, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     p += put;
@@ -101,6 +101,8 @@ bool File::WriteAt(uint64_t offset, const void* data, uint64_t n) {
   }
   return true;
 }
+
+bool File::WriteAt(uint64_t offset, const void* data, uint64_t n) { return WriteAllAt(fd_, offset, data, n); }
 
 bool File::Truncate(uint64_t size) { return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 

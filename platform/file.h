@@ -48,6 +48,10 @@ class File {
 // closed around the write. False when it could not be written whole or the
 // name is no plain file.
 bool AppendToFile(const std::string& path, const void* data, uint64_t n);
+
+// Writes exactly n bytes at offset on a descriptor, through interruptions;
+// the one write loop of the platform's file classes.
+bool WriteAllAt(int fd, uint64_t offset, const void* data, uint64_t n);
 // Creates or truncates a file and writes bytes into it.
 bool WriteWholeFile(const std::string& path, const void* data, uint64_t n);
 // A stdio stream for a library that writes through one (libpng), created

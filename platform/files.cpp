@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "base/sjis.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -85,21 +86,6 @@ bool MatchComponent(const std::string& folder, const std::string& component, std
   auto it = listing.byKey.find(key);
   if (it == listing.byKey.end()) return false;
   *realName = it->second;
-  return true;
-}
-
-bool WriteAllAt(int fd, uint64_t offset, const void* data, uint64_t n) {
-  if (fd < 0) return false;
-  auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    size_t chunk = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
-    ssize_t put = pwrite(fd, p, chunk, static_cast<off_t>(offset));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    offset += static_cast<uint64_t>(put);
-    n -= static_cast<uint64_t>(put);
-  }
   return true;
 }
 

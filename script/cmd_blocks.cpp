@@ -5,6 +5,7 @@
 #include "script/arguments.h"
 #include "script/commands.h"
 #include "script/expression_eval.h"
+#include "script/handler_table.h"
 #include "script/task.h"
 
 namespace orv {
@@ -14,11 +15,6 @@ namespace {
 // are the openers a closing command misses.
 constexpr int kBlockBegin = CommandSlot("BlockBegin");
 constexpr int kRepeatBegin = CommandSlot("RepeatBegin");
-
-int8_t Fatal(int32_t number, std::initializer_list<MessageArg> args) {
-  ReportScriptError(number, true, args);
-  return -1;
-}
 
 bool Quit() { return Runtime().QuitRequested; }
 
@@ -163,7 +159,7 @@ int8_t CmdRepeatBegin() {
 
 int8_t CmdRepeatEnd() {
   ScriptTask& t = CurrentTask();
-  if (t.repeatDepth <= 0) return Fatal(108120, {});
+  if (t.repeatDepth <= 0) return FailCommand(108120, {});
   RepeatFrame& f = *t.repeats[t.repeatDepth - 1];
   // A count below -1 ends the loop after its first pass rather than never.
   if (f.count != -1 && f.counter >= f.count) {

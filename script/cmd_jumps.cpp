@@ -7,6 +7,7 @@
 #include "script/arguments.h"
 #include "script/commands.h"
 #include "script/expression_eval.h"
+#include "script/handler_table.h"
 #include "script/task.h"
 #include "script/variables.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 // The command whose stack the calls are, and the opener a return misses.
 constexpr int kCall = CommandSlot("Call");
-
-int8_t Fatal(int32_t number, std::initializer_list<MessageArg> args) {
-  ReportScriptError(number, true, args);
-  return -1;
-}
 
 bool Quit() { return Runtime().QuitRequested; }
 
@@ -121,7 +117,7 @@ int8_t CmdCall() {
     if (label < 0) return -1;
     break;
   }
-  if (label < 0) return Fatal(108180, {""});
+  if (label < 0) return FailCommand(108180, {""});
   CallFrame& caller = CallFrameAt(&t, t.callDepth);
   caller.returnIndex = i + 1;
   caller.returnScript = t.script;
@@ -166,7 +162,7 @@ int8_t CmdLabelExists() {
   const uint16_t var = static_cast<uint16_t>(target->ResultVariable);
   Variable* v = FindVariable(var);
   if (!v || target->ResultElement < 0 || target->ResultElement >= v->count) return 0;
-  if (v->type == VAR_TEXT) return Fatal(101140, {});
+  if (v->type == VAR_TEXT) return FailCommand(101140, {});
   if (v->type == VAR_REAL) return static_cast<int8_t>(SetElementReal(var, target->ResultElement, found ? 1.0 : 0.0));
   return static_cast<int8_t>(SetElementNumber(var, target->ResultElement, found ? 1 : 0));
 }

@@ -12,6 +12,7 @@
 #include "script/command_registry.h"
 #include "script/commands.h"
 #include "script/expression_eval.h"
+#include "script/handler_table.h"
 #include "script/task.h"
 #include "script/variables.h"
 
@@ -20,11 +21,6 @@ namespace {
 
 // The state text belongs to the task command, which its messages name.
 constexpr int kTask = CommandSlot("Task");
-
-int8_t Fatal(int32_t number, std::initializer_list<MessageArg> args) {
-  ReportScriptError(number, true, args);
-  return -1;
-}
 
 std::string CommandName(int slot) { return std::string(GetCommandName(slot)); }
 
@@ -242,14 +238,14 @@ int8_t CmdTask() {
     priority = ApplyPriority(ArgOperator(TaskArg::priority), priority, ArgInteger(TaskArg::priority));
   if (!node && !ArgGiven(TaskArg::label)) {
     std::string command = CommandName(CurrentSlot());
-    return Fatal(101400, {command.c_str(), path.c_str()});
+    return FailCommand(101400, {command.c_str(), path.c_str()});
   }
   if (priority == -1) priority = 1;
   if (node && ArgGiven(TaskArg::priority) && !rerun && priority != node->priority) ReprioritiseNode(node, priority);
   ScriptTask* t = TaskOf(node);
   if (ArgGiven(TaskArg::label)) {
     const int32_t label = FindLabel(ArgText(TaskArg::label), ArgTextLength(TaskArg::label));
-    if (label < 0) return Fatal(108180, {ArgText(TaskArg::label)});
+    if (label < 0) return FailCommand(108180, {ArgText(TaskArg::label)});
     if (!node) {
       int error = 0;
       node = CreateTask(path, priority, &error);
@@ -288,16 +284,16 @@ int8_t CmdTaskEnd() {
   MachineState& m = Machine();
   const std::string command = CommandName(CurrentSlot());
   if (!ArgGiven(TaskEndArg::path)) {
-    if (CurrentTask().main) return Fatal(101420, {command.c_str()});
+    if (CurrentTask().main) return FailCommand(101420, {command.c_str()});
     EndTask(m.currentNode);
     return 1;
   }
   std::string path;
   NodeKind kind;
   if (!TaskPath(TaskEndArg::path, &path, &kind)) return -1;
-  if (path == "SYSTEM") return Fatal(101420, {command.c_str()});
+  if (path == "SYSTEM") return FailCommand(101420, {command.c_str()});
   NameNode* node = FindNode(m.tasks, path, kind);
-  if (!node) return Fatal(101400, {command.c_str(), path.c_str()});
+  if (!node) return FailCommand(101400, {command.c_str(), path.c_str()});
   const bool self = node == m.currentNode;
   EndTask(node);
   return self ? 1 : 0;

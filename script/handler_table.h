@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+
+#include "runtime/report.h"
 
 namespace orv {
 
@@ -19,5 +22,11 @@ int8_t CmdNoOp();
 // Commands that only check their arguments: the effect lies elsewhere (or
 // nowhere), but a script giving a bad value still hears of it.
 int8_t CmdArgumentsOnly();
+
+// Reports a fatal script error and gives the handler's result for it.
+inline int8_t FailCommand(int32_t number, std::initializer_list<MessageArg> args) {
+  ReportScriptError(number, true, args);
+  return -1;
+}
 
 }  // namespace orv

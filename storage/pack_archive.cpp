@@ -142,41 +142,22 @@ void SortKeysByHash(std::vector<uint64_t>* keys) {
 // A CP932 name or path as the UTF-8 of a report's detail.
 std::string Shown(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
 
-// The stored bytes of one entry: [start, end) in the archive, and its index
-// element.
-struct DataRange {
-  uint64_t start;
-  uint64_t end;
-  uint32_t element;
-};
-
 uint64_t SaturatedEnd(uint64_t start, uint64_t size) {
   uint64_t end;
   return CheckedAdd(start, size, &end) ? end : UINT64_MAX;
 }
 
-// No writer lets two entries share stored bytes; an archive whose entries do
-// is built to make a few bytes expand many times over. Sorted by start, each
-// range must begin at or behind the furthest end before it. True with *why
-// naming two entries that overlap.
-bool FindOverlap(std::vector<DataRange>* ranges, const StorageState& s, std::string* why) {
-  std::sort(ranges->begin(), ranges->end(), [](const DataRange& a, const DataRange& b) {
-    return a.start != b.start ? a.start < b.start : a.element < b.element;
-  });
-  const DataRange* furthest = nullptr;
-  for (const DataRange& r : *ranges) {
-    if (furthest && r.start < furthest->end) {
-      auto named = [&](const DataRange& d) {
-        const PackIndexEntry& e = s.index[d.element];
-        return Shown(std::string_view(s.indexNames.data() + e.nameOffset, e.nameLength)) + " (data offset " +
-               std::to_string(d.start) + ", " + std::to_string(d.end - d.start) + " bytes)";
-      };
-      *why = "the stored bytes of " + named(*furthest) + " and " + named(r) + " overlap";
-      return true;
-    }
-    if (!furthest || r.end > furthest->end) furthest = &r;
-  }
-  return false;
+// True with *why naming the first two entries found sharing stored bytes.
+bool FindOverlap(std::vector<PackDataRange> ranges, const StorageState& s, std::string* why) {
+  const auto overlaps = FindPackOverlaps(std::move(ranges));
+  if (overlaps.empty()) return false;
+  auto named = [&](const PackDataRange& d) {
+    const PackIndexEntry& e = s.index[d.entry];
+    return Shown(std::string_view(s.indexNames.data() + e.nameOffset, e.nameLength)) + " (data offset " +
+           std::to_string(d.start) + ", " + std::to_string(d.end - d.start) + " bytes)";
+  };
+  *why = "the stored bytes of " + named(overlaps[0].first) + " and " + named(overlaps[0].second) + " overlap";
+  return true;
 }
 
 // Reads archive n's directory into the index.
@@ -210,7 +191,7 @@ int IndexArchive(int32_t n, NameTable* names) {
 
   // Names are lower-cased into the index's name pool as they come.
   int result = 0;
-  std::vector<DataRange> ranges;
+  std::vector<PackDataRange> ranges;  // entry: the index element
   ranges.reserve(h.entryCount);
   auto visit = [&](const PackDirEntry& e) {
     const uint32_t nameLength = static_cast<uint32_t>(e.name.size());
@@ -226,7 +207,7 @@ int IndexArchive(int32_t n, NameTable* names) {
     // refused with its own reason when it is read.
     const uint64_t end = SaturatedEnd(e.dataOffset, e.storedSize);
     if (e.storedSize > 0 && e.storedSize <= PACK_MAX_ENTRY_SIZE && end <= length)
-      ranges.push_back(DataRange{e.dataOffset, end, element});
+      ranges.push_back(PackDataRange{e.dataOffset, end, element});
     s.index.push_back(
         PackIndexEntry{e.nameHash, n, e.lengthBytePosition, offset, static_cast<uint16_t>(nameLength), e.kind, false});
     int64_t earlier = names->FindOrAdd(lower, element, s);
@@ -245,7 +226,7 @@ int IndexArchive(int32_t n, NameTable* names) {
   };
   if (WalkPackDirectory(dir.data(), dir.size(), h.entryCount, visit, &why) != 0) return refused(why);
   if (result != 0) return result;
-  if (FindOverlap(&ranges, s, &why)) return refused(why);
+  if (FindOverlap(std::move(ranges), s, &why)) return refused(why);
   return 0;
 }
 

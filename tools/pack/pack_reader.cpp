@@ -122,11 +122,7 @@ std::string OutputCapText(uint64_t cap) {
 }
 
 std::vector<int64_t> OverlappingEntries(const OpenedArchive& a) {
-  struct Range {
-    uint64_t start, end;
-    size_t entry;
-  };
-  std::vector<Range> ranges;
+  std::vector<PackDataRange> ranges;
   ranges.reserve(a.entries.size());
   for (size_t i = 0; i < a.entries.size(); ++i) {
     const PackDirEntry& e = a.entries[i];
@@ -136,20 +132,13 @@ std::vector<int64_t> OverlappingEntries(const OpenedArchive& a) {
     if (e.storedSize == 0 || e.storedSize > PACK_MAX_ENTRY_SIZE || !CheckedAdd(e.dataOffset, e.storedSize, &end) ||
         end > a.size)
       continue;
-    ranges.push_back({e.dataOffset, end, i});
+    ranges.push_back({e.dataOffset, end, static_cast<uint32_t>(i)});
   }
-  std::sort(ranges.begin(), ranges.end(),
-            [](const Range& x, const Range& y) { return x.start != y.start ? x.start < y.start : x.entry < y.entry; });
-  // Each range is checked against the one reaching furthest before it; every
-  // range that overlaps another is marked along the way.
+  // Every entry that overlaps another is marked with one it overlaps.
   std::vector<int64_t> other(a.entries.size(), -1);
-  const Range* furthest = nullptr;
-  for (const Range& r : ranges) {
-    if (furthest && r.start < furthest->end) {
-      other[r.entry] = static_cast<int64_t>(furthest->entry);
-      if (other[furthest->entry] < 0) other[furthest->entry] = static_cast<int64_t>(r.entry);
-    }
-    if (!furthest || r.end > furthest->end) furthest = &r;
+  for (const auto& [furthest, r] : FindPackOverlaps(std::move(ranges))) {
+    other[r.entry] = furthest.entry;
+    if (other[furthest.entry] < 0) other[furthest.entry] = r.entry;
   }
   return other;
 }
